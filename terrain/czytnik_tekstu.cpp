@@ -1,0 +1,229 @@
+#include "czytnik_tekstu.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "bledy.h"
+
+namespace obiekty {
+
+namespace {
+
+constexpr std::size_t rozmiar_bufora = 1 << 20;
+constexpr unsigned char znak_konca = 26;  // Ctrl-Z
+
+bool cyfra(char z) { return z >= '0' && z <= '9'; }
+
+int wartosc_szesnastkowa(char z)
+{
+    if (z >= '0' && z <= '9')
+        return z - '0';
+    if (z >= 'a' && z <= 'f')
+        return z - 'a' + 10;
+    if (z >= 'A' && z <= 'F')
+        return z - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool parsuj_calkowita(const char* z, std::size_t n, std::int32_t& wynik)
+{
+    std::size_t i = 0;
+    bool ujemna = false;
+    if (i < n && (z[i] == '-' || z[i] == '+')) {
+        ujemna = z[i] == '-';
+        ++i;
+    }
+    bool szesnastkowa = false;
+    if (i < n && (z[i] == '$' || z[i] == 'x' || z[i] == 'X')) {
+        szesnastkowa = true;
+        ++i;
+    } else if (i + 1 < n && z[i] == '0' && (z[i + 1] == 'x' || z[i + 1] == 'X')) {
+        szesnastkowa = true;
+        i += 2;
+    }
+    if (i == n)
+        return false;
+
+    if (szesnastkowa) {
+        std::uint64_t v = 0;
+        for (; i < n; ++i) {
+            const int d = wartosc_szesnastkowa(z[i]);
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<unsigned>(d);
+            if (v > 0xFFFFFFFFu)
+                return false;
+        }
+        std::uint32_t u = static_cast<std::uint32_t>(v);
+        if (ujemna)
+            u = 0u - u;
+        wynik = static_cast<std::int32_t>(u);
+        return true;
+    }
+
+    // Decimal: the magnitude may reach 2147483648 only with a minus sign.
+    const std::uint64_t granica = ujemna ? 2147483648u : 2147483647u;
+    std::uint64_t v = 0;
+    for (; i < n; ++i) {
+        if (!cyfra(z[i]))
+            return false;
+        v = v * 10 + static_cast<unsigned>(z[i] - '0');
+        if (v > granica)
+            return false;
+    }
+    wynik = ujemna ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v))
+                   : static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool parsuj_rzeczywista(const char* z, std::size_t n, double& wynik)
+{
+    // Checked here rather than left to from_chars, which also takes "inf",
+    // "nan" and hexadecimal forms that a map file never holds.
+    std::size_t i = 0;
+    if (i < n && (z[i] == '-' || z[i] == '+'))
+        ++i;
+    std::size_t cyfry = 0;
+    for (; i < n && cyfra(z[i]); ++i)
+        ++cyfry;
+    if (i < n && z[i] == '.') {
+        ++i;
+        for (; i < n && cyfra(z[i]); ++i)
+            ++cyfry;
+    }
+    if (cyfry == 0)
+        return false;
+    if (i < n && (z[i] == 'e' || z[i] == 'E')) {
+        ++i;
+        if (i < n && (z[i] == '-' || z[i] == '+'))
+            ++i;
+        std::size_t wykladnik = 0;
+        for (; i < n && cyfra(z[i]); ++i)
+            ++wykladnik;
+        if (wykladnik == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+
+    const char* poczatek = z[0] == '+' ? z + 1 : z;
+    double v = 0.0;
+    const auto [koniec, blad] = std::from_chars(poczatek, z + n, v, std::chars_format::general);
+    if (blad != std::errc() || koniec != z + n)
+        return false;
+    wynik = v;
+    return true;
+}
+
+czytnik_tekstu::czytnik_tekstu(int fd, std::string nazwa)
+    : fd_(fd), nazwa_(std::move(nazwa)), bufor_(new unsigned char[rozmiar_bufora])
+{
+}
+
+bool czytnik_tekstu::uzupelnij()
+{
+    if (wyczerpany_)
+        return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, bufor_.get(), rozmiar_bufora);
+        if (n > 0) {
+            pozycja_ = 0;
+            koniec_ = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n == 0) {
+            wyczerpany_ = true;
+            pozycja_ = koniec_ = 0;
+            return false;
+        }
+        if (errno != EINTR)
+            zglos_blad_systemu(errno, nazwa_);
+    }
+}
+
+std::size_t czytnik_tekstu::zbierz(char* znaki, std::size_t limit)
+{
+    // Blanks and control characters before the value, across lines.
+    for (;;) {
+        if (!jest_bajt())
+            return 0;
+        const unsigned char b = bufor_[pozycja_];
+        if (b == znak_konca)
+            return 0;
+        if (b > ' ')
+            break;
+        ++pozycja_;
+    }
+    std::size_t n = 0;
+    while (n < limit && jest_bajt()) {
+        const unsigned char b = bufor_[pozycja_];
+        if (b <= ' ' || b == znak_konca)
+            break;
+        znaki[n++] = static_cast<char>(b);
+        ++pozycja_;
+    }
+    return n;
+}
+
+void czytnik_tekstu::pomin_linie()
+{
+    while (jest_bajt()) {
+        const unsigned char* p = bufor_.get() + pozycja_;
+        const std::size_t reszta = koniec_ - pozycja_;
+        // Nearly always the very next byte ends the line.
+        if (*p == '\n' || *p == znak_konca) {
+            ++pozycja_;
+            return;
+        }
+        const void* lf = std::memchr(p, '\n', reszta);
+        const void* sub = std::memchr(p, znak_konca, lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p) : reszta);
+        const void* stop = sub ? sub : lf;
+        if (stop) {
+            pozycja_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - bufor_.get()) + 1;
+            return;
+        }
+        pozycja_ = koniec_;
+    }
+}
+
+bool czytnik_tekstu::czytaj_calkowita(std::int32_t& wynik)
+{
+    char znaki[dlugosc_calkowitej];
+    const std::size_t n = zbierz(znaki, dlugosc_calkowitej);
+    bool dobra = true;
+    if (n == 0)
+        wynik = 0;
+    else if (!parsuj_calkowita(znaki, n, wynik)) {
+        wynik = 0;
+        dobra = false;
+    }
+    pomin_linie();
+    return dobra;
+}
+
+bool czytnik_tekstu::czytaj_rzeczywista(double& wynik)
+{
+    char znaki[dlugosc_rzeczywistej];
+    const std::size_t n = zbierz(znaki, dlugosc_rzeczywistej);
+    bool dobra = true;
+    if (n == 0)
+        wynik = 0.0;
+    else if (!parsuj_rzeczywista(znaki, n, wynik)) {
+        wynik = 0.0;
+        dobra = false;
+    }
+    pomin_linie();
+    return dobra;
+}
+
+bool czytnik_tekstu::koniec()
+{
+    return !jest_bajt() || bufor_[pozycja_] == znak_konca;
+}
+
+}  // namespace obiekty

@@ -1,0 +1,54 @@
+#pragma once
+
+// Reads the values of a map file with the text-file rules of the runtime the
+// format was made for: one value per line, blanks and control characters
+// before it skipped, the rest of its line ignored, byte 26 as end of file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace obiekty {
+
+class czytnik_tekstu {
+public:
+    // Reads from the open descriptor fd (not owned). nazwa names the file in
+    // error messages.
+    czytnik_tekstu(int fd, std::string nazwa);
+
+    // Reads one value and skips the rest of its line. Returns false when the
+    // characters are not a valid number of the kind (the line is still
+    // skipped); a value due where only blanks stand before the end is 0.
+    bool czytaj_calkowita(std::int32_t& wynik);
+    bool czytaj_rzeczywista(double& wynik);
+
+    // True when no byte is left, or the next byte is 26.
+    bool koniec();
+
+    static constexpr std::size_t dlugosc_calkowitej = 32;
+    static constexpr std::size_t dlugosc_rzeczywistej = 64;
+
+private:
+    // Returns the characters of the next value (at most limit of them).
+    std::size_t zbierz(char* znaki, std::size_t limit);
+    void pomin_linie();
+    // Refills the buffer; false at the end of the file. Throws on read errors.
+    bool uzupelnij();
+    bool jest_bajt() { return pozycja_ < koniec_ || uzupelnij(); }
+
+    int fd_;
+    std::string nazwa_;
+    std::unique_ptr<unsigned char[]> bufor_;
+    std::size_t pozycja_ = 0;
+    std::size_t koniec_ = 0;
+    bool wyczerpany_ = false;
+};
+
+// The number forms the reader takes: an optional sign with decimal digits or
+// a hexadecimal number after "$", "x", "X", "0x" or "0X" (up to FFFFFFFF, as
+// a signed 32-bit value); and a real with "." as its decimal separator.
+bool parsuj_calkowita(const char* znaki, std::size_t n, std::int32_t& wynik);
+bool parsuj_rzeczywista(const char* znaki, std::size_t n, double& wynik);
+
+}  // namespace obiekty

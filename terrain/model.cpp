@@ -1,0 +1,30 @@
+#include "obiekty.h"
+
+namespace obiekty {
+
+std::int32_t wiersze = 0;
+std::int32_t kolumny = 0;
+double skala = 0.0;
+std::int32_t depresje_od = 0, depresje_do = 0;
+std::int32_t doliny_od = 0, doliny_do = 0;
+std::int32_t wyzyny_od = 0, wyzyny_do = 0;
+std::int32_t gory_od = 0, gory_do = 0;
+siatka wysokosci;
+
+std::string tryb_rysowania;
+std::int32_t precyzja = 0;
+bool koloruj = false;
+std::int32_t wyroznienie = 0;
+
+void ustaw_tryb_rysowania(const std::string& tryb) { tryb_rysowania = tryb; }
+void ustaw_precyzje(std::int32_t krok) { precyzja = krok; }
+void ustaw_kolorowanie(bool wlacz) { koloruj = wlacz; }
+void ustaw_wyroznienie(std::int32_t tryb) { wyroznienie = tryb; }
+
+void zwolnij_model()
+{
+    wysokosci.zwolnij();
+    std::string().swap(tryb_rysowania);
+}
+
+}  // namespace obiekty

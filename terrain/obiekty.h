@@ -1,0 +1,81 @@
+#pragma once
+
+// The terrain model: the loaded map, the display settings, the map loader,
+// the elevation colouring and the scene drawing. One process-wide instance,
+// held as plain namespace-level state; the window changes the display
+// settings only through the four setters and the map only through
+// wczytaj_mape.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "siatka.h"
+
+namespace obiekty {
+
+// --- Header of the last map loaded -----------------------------------------
+extern std::int32_t wiersze;  // R, rows (the scene's Z direction)
+extern std::int32_t kolumny;  // C, columns (the scene's X direction)
+extern double skala;          // height divisor: h is drawn at round(h / skala)
+
+// Band bounds: depressions, valleys, uplands, mountains (from, to).
+extern std::int32_t depresje_od, depresje_do;
+extern std::int32_t doliny_od, doliny_do;
+extern std::int32_t wyzyny_od, wyzyny_do;
+extern std::int32_t gory_od, gory_do;
+
+// The height grid, wysokosci[column][row], (kolumny + 1) x (wiersze + 1).
+// Column 0 and row 0 exist but no map fills them.
+extern siatka wysokosci;
+
+// --- Display settings ------------------------------------------------------
+extern std::string tryb_rysowania;  // "siatka" (mesh) or "wypelnienie" (fill)
+extern std::int32_t precyzja;       // drawing stride in grid cells
+extern bool koloruj;                // colour by elevation band
+extern std::int32_t wyroznienie;    // 0 none, 1..4 highlighted band
+
+// --- Errors ----------------------------------------------------------------
+// Every failure of wczytaj_mape. what() is the text the error box shows;
+// kod() is the runtime's error number: 2, 3, 4, 5, 106 or another system
+// code for I/O errors, 201 for "Range check error", 203 for "Out of memory".
+class blad_mapy : public std::runtime_error {
+public:
+    blad_mapy(int kod, const std::string& tekst) : std::runtime_error(tekst), kod_(kod) {}
+    int kod() const noexcept { return kod_; }
+
+private:
+    int kod_;
+};
+
+inline constexpr int kod_brak_pliku = 2;
+inline constexpr int kod_zla_nazwa = 3;
+inline constexpr int kod_za_duzo_plikow = 4;
+inline constexpr int kod_brak_dostepu = 5;
+inline constexpr int kod_zla_liczba = 106;
+inline constexpr int kod_zakres = 201;
+inline constexpr int kod_brak_pamieci = 203;
+
+// --- Loader and setters ----------------------------------------------------
+// Loads the ".ckrv" map at path nazwa. Throws blad_mapy on failure.
+void wczytaj_mape(const std::string& nazwa);
+
+void ustaw_tryb_rysowania(const std::string& tryb);
+void ustaw_precyzje(std::int32_t krok);
+void ustaw_kolorowanie(bool wlacz);
+void ustaw_wyroznienie(std::int32_t tryb);
+
+// Releases the grid and the mode string (program end).
+void zwolnij_model();
+
+// --- Colouring and drawing (into the current GL context) -------------------
+// Sets the current colour of the next vertex from raw height h, or leaves it.
+void kolor_wysokosci(std::int32_t h);
+// Light 0, lighting, colour material and the next frame's clear colour.
+void ustaw_swiatlo(bool wlaczone);
+// The terrain grid at stride precyzja, as mesh or fill.
+void rysuj_teren();
+// One flat quadrilateral at height 0 under the whole map.
+void rysuj_poziom_zerowy();
+
+}  // namespace obiekty

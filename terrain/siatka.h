@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace obiekty {
+
+// The height grid, read as grid[column][row]. Cells are stored row after row
+// (row-major by row index), so the map file, which lists a row's columns one
+// after another, fills it front to back, and the drawing walks it the same way.
+class siatka {
+public:
+    // A view of one column: grid[c][r] and grid[c].size() == rows.
+    template <typename T>
+    class kolumna_t {
+    public:
+        kolumna_t(T* pierwsza, std::size_t krok, std::size_t wiersze)
+            : pierwsza_(pierwsza), krok_(krok), wiersze_(wiersze) {}
+        T& operator[](std::size_t r) const { return pierwsza_[r * krok_]; }
+        std::size_t size() const { return wiersze_; }
+
+    private:
+        T* pierwsza_;
+        std::size_t krok_;
+        std::size_t wiersze_;
+    };
+    using kolumna = kolumna_t<std::int32_t>;
+    using stala_kolumna = kolumna_t<const std::int32_t>;
+
+    // Number of columns (the first index).
+    std::size_t size() const { return kolumny_; }
+    bool empty() const { return kolumny_ == 0; }
+    // Number of rows (the second index).
+    std::size_t liczba_wierszy() const { return wiersze_; }
+
+    kolumna operator[](std::size_t c) { return {komorki_.get() + c, kolumny_, wiersze_}; }
+    stala_kolumna operator[](std::size_t c) const { return {komorki_.get() + c, kolumny_, wiersze_}; }
+
+    // Row r as a contiguous run of size() cells, column 0 first.
+    std::int32_t* wiersz(std::size_t r) { return komorki_.get() + r * kolumny_; }
+    const std::int32_t* wiersz(std::size_t r) const { return komorki_.get() + r * kolumny_; }
+
+    // Re-dimensions in place: every cell whose indices exist in both the old and
+    // the new dimensions keeps its value, new cells start at 0. The caller has
+    // checked that the size is representable and fits in memory; an allocation
+    // failure throws std::bad_alloc and leaves the grid as it was.
+    void zmien_wymiary(std::size_t kolumny, std::size_t wiersze);
+
+    // Releases every cell.
+    void zwolnij();
+
+private:
+    struct zwalniacz {
+        void operator()(std::int32_t* p) const { std::free(p); }
+    };
+    // calloc, not a vector: a large new grid costs nothing until it is filled.
+    std::unique_ptr<std::int32_t[], zwalniacz> komorki_;
+    std::size_t kolumny_ = 0;
+    std::size_t wiersze_ = 0;
+};
+
+}  // namespace obiekty

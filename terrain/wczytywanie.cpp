@@ -1,0 +1,207 @@
+// The map loader.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <utility>
+
+#include "bledy.h"
+#include "czytnik_tekstu.h"
+#include "obiekty.h"
+
+namespace obiekty {
+
+namespace {
+
+constexpr std::size_t najdluzsza_nazwa = 259;
+
+std::size_t liczba_znakow(const std::string& s)
+{
+    std::size_t n = 0;
+    for (const char z : s)
+        if ((static_cast<unsigned char>(z) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+bool folder_istnieje(const std::string& nazwa)
+{
+    const auto ukosnik = nazwa.find_last_of('/');
+    if (ukosnik == std::string::npos)
+        return true;
+    const std::string folder = ukosnik == 0 ? "/" : nazwa.substr(0, ukosnik);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The open map file; closed however the load ends.
+class plik {
+public:
+    explicit plik(const std::string& nazwa)
+    {
+        if (nazwa.empty() || nazwa.find('\0') != std::string::npos ||
+            liczba_znakow(nazwa) > najdluzsza_nazwa)
+            zglos_blad(kod_zla_nazwa, nazwa);
+        // Non-blocking, so that a FIFO given as a map cannot hang the program
+        // before it is refused below.
+        fd_ = ::open(nazwa.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) {
+            const int numer = errno;
+            if (numer == ENOENT && !folder_istnieje(nazwa))
+                zglos_blad(kod_zla_nazwa, nazwa);
+            zglos_blad_systemu(numer, nazwa);
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            const int numer = errno;
+            zamknij_po_cichu();
+            zglos_blad_systemu(numer, nazwa);
+        }
+        // A directory, device or pipe is no map: reading one could block or
+        // never end.
+        if (!S_ISREG(st.st_mode)) {
+            zamknij_po_cichu();
+            zglos_blad(kod_brak_dostepu);
+        }
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~plik() { zamknij_po_cichu(); }
+    plik(const plik&) = delete;
+    plik& operator=(const plik&) = delete;
+
+    int fd() const { return fd_; }
+
+    // The regular close, whose failure is reported.
+    void zamknij(const std::string& nazwa)
+    {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 && errno != EINTR)
+            zglos_blad_systemu(errno, nazwa);
+    }
+
+private:
+    // Used only when another error is already on its way.
+    void zamknij_po_cichu()
+    {
+        if (fd_ >= 0)
+            ::close(std::exchange(fd_, -1));
+    }
+
+    int fd_ = -1;
+};
+
+std::size_t pamiec_fizyczna()
+{
+    const long strony = ::sysconf(_SC_PHYS_PAGES);
+    const long strona = ::sysconf(_SC_PAGE_SIZE);
+    if (strony <= 0 || strona <= 0)
+        return SIZE_MAX;
+    return static_cast<std::size_t>(strony) * static_cast<std::size_t>(strona);
+}
+
+// The grid dimensions a header asks for, checked before anything is
+// allocated. The "+ 1" wraps as the 32-bit arithmetic of the format's
+// runtime does, so 2147483647 is refused as a range error.
+std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t w)
+{
+    const auto k1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + 1u);
+    const auto w1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(w) + 1u);
+    if (k1 < 0 || w1 < 0)
+        zglos_blad(kod_zakres);
+    std::size_t komorek = 0;
+    std::size_t bajtow = 0;
+    if (__builtin_mul_overflow(static_cast<std::size_t>(k1), static_cast<std::size_t>(w1), &komorek) ||
+        __builtin_mul_overflow(komorek, sizeof(std::int32_t), &bajtow))
+        zglos_blad(kod_zakres);
+    // The old grid lives on while its cells are copied into the new one; the
+    // two together stay within half the machine's memory, so a hostile
+    // header is refused here instead of sending the machine into swap.
+    const std::size_t stare = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
+    if (bajtow > pamiec_fizyczna() / 2 - std::min(stare, pamiec_fizyczna() / 2))
+        zglos_blad(kod_brak_pamieci);
+    return {static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)};
+}
+
+void zmien_wymiary_siatki()
+{
+    const auto [k1, w1] = wymiary_siatki(kolumny, wiersze);
+    try {
+        wysokosci.zmien_wymiary(k1, w1);
+    } catch (const std::bad_alloc&) {
+        zglos_blad(kod_brak_pamieci);
+    }
+}
+
+// After the header's dimensions changed but the grid could not follow, the
+// grid is made to match them; should that be impossible, the dimensions the
+// grid still has are put back. Either way the drawing sees a grid that
+// matches wiersze and kolumny.
+void dopasuj_po_bledzie(std::int32_t stare_wiersze, std::int32_t stare_kolumny)
+{
+    try {
+        zmien_wymiary_siatki();
+    } catch (const blad_mapy&) {
+        wiersze = stare_wiersze;
+        kolumny = stare_kolumny;
+    }
+}
+
+}  // namespace
+
+void wczytaj_mape(const std::string& nazwa)
+{
+    plik p(nazwa);
+    czytnik_tekstu czytnik(p.fd(), nazwa);
+
+    const std::int32_t stare_wiersze = wiersze;
+    const std::int32_t stare_kolumny = kolumny;
+    // Header values are assigned before their test: a bad one has already
+    // replaced the old value when the error is raised.
+    const auto naglowek = [&](auto& pole, auto czytaj) {
+        if (!(czytnik.*czytaj)(pole))
+            zglos_blad(kod_zla_liczba);
+    };
+    try {
+        naglowek(wiersze, &czytnik_tekstu::czytaj_calkowita);
+        naglowek(kolumny, &czytnik_tekstu::czytaj_calkowita);
+        naglowek(skala, &czytnik_tekstu::czytaj_rzeczywista);
+        zmien_wymiary_siatki();
+    } catch (const blad_mapy&) {
+        dopasuj_po_bledzie(stare_wiersze, stare_kolumny);
+        throw;
+    }
+
+    for (std::int32_t* pasmo : {&depresje_od, &depresje_do, &doliny_od, &doliny_do, &wyzyny_od,
+                                &wyzyny_do, &gory_od, &gory_do}) {
+        if (!czytnik.czytaj_calkowita(*pasmo))
+            zglos_blad(kod_zla_liczba);
+    }
+
+    // Heights row by row. Values beyond the grid (more than R x C, or any
+    // when R or C is 0 or -1) are still read and checked, but not stored.
+    const std::int64_t C = kolumny;
+    const std::int64_t R = wiersze;
+    std::int64_t c = 1;
+    std::int64_t r = 1;
+    std::int32_t* wiersz = R >= 1 ? wysokosci.wiersz(1) : nullptr;
+    do {
+        std::int32_t h;
+        if (!czytnik.czytaj_calkowita(h))
+            zglos_blad(kod_zla_liczba);
+        if (wiersz && c <= C)
+            wiersz[c] = h;
+        ++c;
+        if (c == C + 1) {
+            c = 1;
+            ++r;
+            wiersz = r <= R ? wysokosci.wiersz(static_cast<std::size_t>(r)) : nullptr;
+        }
+    } while (!czytnik.koniec());
+
+    p.zamknij(nazwa);
+}
+
+}  // namespace obiekty
