@@ -1,0 +1,57 @@
+#include "model_testowy.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace testy {
+
+void wyzeruj_model()
+{
+    using namespace obiekty;
+    wysokosci.zwolnij();
+    wiersze = kolumny = 0;
+    skala = 0.0;
+    depresje_od = depresje_do = doliny_od = doliny_do = 0;
+    wyzyny_od = wyzyny_do = gory_od = gory_do = 0;
+    tryb_rysowania.clear();
+    precyzja = 0;
+    koloruj = false;
+    wyroznienie = 0;
+}
+
+pliki_testowe::pliki_testowe()
+{
+    std::string wzor = (std::filesystem::temp_directory_path() / "melvan-testy-XXXXXX").string();
+    if (!::mkdtemp(wzor.data()))
+        throw std::runtime_error("mkdtemp failed");
+    folder_ = wzor;
+}
+
+pliki_testowe::~pliki_testowe()
+{
+    std::error_code blad;
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, blad);
+    std::filesystem::remove_all(folder_, blad);
+}
+
+std::string pliki_testowe::zapisz(const std::string& nazwa, const std::string& tresc) const
+{
+    const auto sciezka = folder_ / nazwa;
+    std::ofstream plik(sciezka, std::ios::binary);
+    plik << tresc;
+    return sciezka.string();
+}
+
+std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
+                 const std::vector<int>& wysokosci)
+{
+    std::string s = std::to_string(wiersze) + "\n" + std::to_string(kolumny) + "\n" + skala + "\n";
+    for (int p : pasma)
+        s += std::to_string(p) + "\n";
+    for (int h : wysokosci)
+        s += std::to_string(h) + "\n";
+    return s;
+}
+
+}  // namespace testy

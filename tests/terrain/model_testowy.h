@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared fixture pieces: a fresh terrain model for every test, and map files
+// written from text into a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "obiekty.h"
+
+namespace testy {
+
+// Puts the terrain model back to its state at program start.
+void wyzeruj_model();
+
+// A temporary folder that holds the files a test writes.
+class pliki_testowe {
+public:
+    pliki_testowe();
+    ~pliki_testowe();
+    // Writes the bytes of tresc to a file and returns its path.
+    std::string zapisz(const std::string& nazwa, const std::string& tresc) const;
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// A map's text: the header lines and then the heights, one per line.
+std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
+                 const std::vector<int>& wysokosci);
+
+class ModelTerenu : public ::testing::Test {
+protected:
+    void SetUp() override { wyzeruj_model(); }
+    void TearDown() override { wyzeruj_model(); }
+    // Writes a map and loads it.
+    void wczytaj(const std::string& tresc, const std::string& nazwa = "mapa.ckrv")
+    {
+        obiekty::wczytaj_mape(pliki.zapisz(nazwa, tresc));
+    }
+    pliki_testowe pliki;
+};
+
+}  // namespace testy
