@@ -369,11 +369,24 @@ TEST_F(Wczytywanie, NoFileHandleLeftIsTooManyOpenFiles)
     std::vector<int> otwarte;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
         otwarte.push_back(fd);
-    const int kod = kod_bledu(sciezka);
+    // Looked at only once descriptors are free again: the sanitizers' own
+    // checks need one.
+    std::exception_ptr blad;
+    try {
+        wczytaj_mape(sciezka);
+    } catch (...) {
+        blad = std::current_exception();
+    }
     for (int fd : otwarte)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &stary);
-    EXPECT_EQ(kod, kod_za_duzo_plikow);
+    ASSERT_TRUE(blad);
+    try {
+        std::rethrow_exception(blad);
+    } catch (const blad_mapy& b) {
+        EXPECT_EQ(b.kod(), kod_za_duzo_plikow);
+        EXPECT_STREQ(b.what(), "Too many open files");
+    }
 
     // Every load releases its file, failed or not.
     const std::string zla = pliki.zapisz("zla.ckrv", "x\n");
