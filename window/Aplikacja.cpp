@@ -1,0 +1,46 @@
+#include "Aplikacja.h"
+
+#include <QMessageBox>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
+    // The name, not the display name: on X11 a display name would be
+    // appended to every window caption.
+    setApplicationName(QString::fromUtf8(tytul_aplikacji));
+}
+
+bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
+    try {
+        return QApplication::notify(odbiorca, zdarzenie);
+    } catch (const std::bad_alloc&) {
+        pokaz_blad(QStringLiteral("Out of memory"));
+    } catch (const std::exception& blad) {
+        pokaz_blad(QString::fromUtf8(blad.what()));
+    } catch (...) {
+        pokaz_blad(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+QString tekst_bledu(const QString& komunikat) {
+    if (!komunikat.isEmpty() && komunikat.back().unicode() > u'.')
+        return komunikat + u'.';
+    return komunikat;
+}
+
+QMessageBox* utworz_okno_bledu(const QString& komunikat) {
+    auto* okno = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
+                                 tekst_bledu(komunikat), QMessageBox::Ok,
+                                 QApplication::activeWindow());
+    // The main window stays on top; the box must not open behind it.
+    okno->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return okno;
+}
+
+void pokaz_blad(const QString& komunikat) {
+    std::unique_ptr<QMessageBox> okno(utworz_okno_bledu(komunikat));
+    okno->exec();
+}

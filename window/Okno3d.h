@@ -1,0 +1,159 @@
+#pragma once
+
+// The viewer's main window: menu bar, the two in-window panels, the timers,
+// the GL surface that fills the client area, the frame routine and the
+// mouse and keyboard navigation. It keeps the view state; the terrain model
+// (unit obiekty) keeps the map and the display settings, changed only through
+// its setters and wczytaj_mape.
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QOpenGLWidget;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class TPowierzchnia;
+
+// Path of the last map handed to TOpenGL::nazwa_pliku.
+extern QString plik_mapy;
+
+// Caption of the main window; a loaded map's name follows it after " - ".
+inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: 1.5.0";
+
+// The client area the window opens with (the GL surface, under the menu bar).
+inline constexpr int szerokosc_klienta = 615;
+inline constexpr int wysokosc_klienta = 491;
+
+// The desktop's message timers never tick more often than this, whatever
+// interval is asked for: the redraw and the rotation keep the same ceiling
+// of 100 ticks a second.
+inline constexpr int najkrotszy_odstep_timera_ms = 10;
+
+// Sets a timer's interval as a message timer would honour it.
+void ustaw_odstep(QTimer& timer, int ms);
+
+// The surface request: RGB 8/8/8 without alpha, 16 depth bits, double
+// buffered, a compatibility profile for the fixed-function pipeline. Must come
+// before the surface first shows; later calls change nothing.
+void ustaw_format_pikseli(QOpenGLWidget& powierzchnia);
+
+// The fixed GL state every frame relies on, in the current context.
+void ustaw_opengl();
+
+// The map named on the command line: the first non-empty argument after the
+// program, less its first and last character (the launcher wraps the path in
+// one extra character on each side). No argument: nothing.
+std::optional<QString> argument_mapy(const QStringList& argumenty);
+
+class TOpenGL : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window and runs the creation sequence (FormCreate) with the
+    // given command line. An error of the creation sequence is reported by
+    // the application and the window is still built.
+    explicit TOpenGL(const QStringList& argumenty = QCoreApplication::arguments(),
+                     QWidget* parent = nullptr);
+    ~TOpenGL() override;
+
+    // Stores the path in plik_mapy and loads the map; errors pass through.
+    void nazwa_pliku(const QString& nazwa);
+
+    // One frame into the current context (called by the surface's paint).
+    void RysujScene();
+
+    // Navigation: only the view state changes, the next frame shows it.
+    void FormMouseMove(Qt::MouseButtons Shift, int X, int Y);
+    void FormKeyPress(QChar Key);
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void FormShow();
+    void FormPaint();
+    void FormResize();
+
+    void Timer1Timer();
+    void ObrotTimer();
+    void AutoRunTimer();
+
+    // Viewport over the whole client area and the fixed GL state; run when
+    // the surface's context first comes up and after every resize.
+    void ustanow_kontekst();
+
+    // --- View state ------------------------------------------------------
+    double spinx = 0.0;  // pitch, degrees, held within 0..90.5 by the mouse
+    double spiny = 0.0;  // yaw, degrees, unbounded
+    std::int32_t Odleglosc = 0;
+    std::int32_t sx = 0, sy = 0;  // last mouse position seen, client pixels
+    std::int32_t przes = 0, przes2 = 0;  // pan in eye space
+
+    // --- Components --------------------------------------------------------
+    TPowierzchnia* Powierzchnia = nullptr;  // the GL client area
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Plik1 = nullptr;
+    QAction* Otwrzmapcyfrow1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Zamknij1 = nullptr;
+    QMenu* Obiekty1 = nullptr;
+    QAction* Teren1 = nullptr;
+    QAction* Poziomzerowy1 = nullptr;
+    QMenu* Operacje1 = nullptr;
+    QAction* Wyrnieniedepresji1 = nullptr;
+    QAction* Wyrnieniedolin1 = nullptr;
+    QAction* Wyrnieniewyyn1 = nullptr;
+    QAction* Wyrnieniegr1 = nullptr;
+    QMenu* Animacja1 = nullptr;
+    QAction* Obrtpoziomy1 = nullptr;
+    QMenu* Ustawienia1 = nullptr;
+    QAction* Ustawowietlenie1 = nullptr;
+    QAction* Poziomprecyzji1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Siatka1 = nullptr;
+    QAction* Wypenienie1 = nullptr;
+    QAction* Kolorujteren1 = nullptr;
+    QMenu* Pomoc1 = nullptr;
+    QAction* Sterowanie1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Oprogramie1 = nullptr;
+
+    QFrame* Panel1 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+
+    QTimer* Timer1 = nullptr;
+    QTimer* Obrot = nullptr;
+    QTimer* AutoRun = nullptr;
+
+signals:
+    // End of every frame, with the surface's context current and the frame
+    // still in its framebuffer (where the buffer swap stands).
+    void narysowano_klatke();
+
+protected:
+    bool event(QEvent* zdarzenie) override;
+    void showEvent(QShowEvent* zdarzenie) override;
+
+private:
+    void createSurface();
+    void createMenus();
+    void createPanels();
+    void createTimers();
+    void placeWindow();
+    void FormCreate();
+
+    QStringList argumenty_;
+};
