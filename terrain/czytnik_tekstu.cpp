@@ -191,7 +191,7 @@ void czytnik_tekstu::pomin_linie()
     }
 }
 
-bool czytnik_tekstu::czytaj_calkowita(std::int32_t& wynik)
+bool czytnik_tekstu::czytaj_calkowita_ogolnie(std::int32_t& wynik)
 {
     char znaki[dlugosc_calkowitej];
     const std::size_t n = zbierz(znaki, dlugosc_calkowitej);

@@ -20,7 +20,10 @@ public:
     // Reads one value and skips the rest of its line. Returns false when the
     // characters are not a valid number of the kind (the line is still
     // skipped); a value due where only blanks stand before the end is 0.
-    bool czytaj_calkowita(std::int32_t& wynik);
+    bool czytaj_calkowita(std::int32_t& wynik)
+    {
+        return czytaj_krotka_linie(wynik) || czytaj_calkowita_ogolnie(wynik);
+    }
     bool czytaj_rzeczywista(double& wynik);
 
     // True when no byte is left, or the next byte is 26.
@@ -30,6 +33,35 @@ public:
     static constexpr std::size_t dlugosc_rzeczywistej = 64;
 
 private:
+    // The common line, "[-]digits" of up to nine digits ended by LF or CR LF,
+    // read straight from the buffer; false, with nothing consumed, for any
+    // other line, which the general reader then takes.
+    bool czytaj_krotka_linie(std::int32_t& wynik)
+    {
+        if (koniec_ - pozycja_ < 16)
+            return false;
+        const unsigned char* p = bufor_.get() + pozycja_;
+        const bool ujemna = *p == '-';
+        const unsigned char* cyfry = p + ujemna;
+        std::uint32_t v = 0;
+        const unsigned char* q = cyfry;
+        while (q - cyfry < 9 && static_cast<unsigned>(*q - '0') < 10)
+            v = v * 10 + (*q++ - '0');
+        if (q == cyfry)
+            return false;
+        std::size_t dlugosc;
+        if (*q == '\n')
+            dlugosc = static_cast<std::size_t>(q - p) + 1;
+        else if (*q == '\r' && q[1] == '\n')
+            dlugosc = static_cast<std::size_t>(q - p) + 2;
+        else
+            return false;
+        wynik = ujemna ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
+        pozycja_ += dlugosc;
+        return true;
+    }
+    bool czytaj_calkowita_ogolnie(std::int32_t& wynik);
+
     // Returns the characters of the next value (at most limit of them).
     std::size_t zbierz(char* znaki, std::size_t limit);
     void pomin_linie();
