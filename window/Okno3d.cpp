@@ -216,7 +216,9 @@ void TOpenGL::createSurface() {
     Powierzchnia = new TPowierzchnia(*this, this);
     Powierzchnia->setObjectName(QStringLiteral("Powierzchnia"));
     setCentralWidget(Powierzchnia);
+    // The view holds the keyboard from the start; nothing has to be clicked.
     setFocusProxy(Powierzchnia);
+    Powierzchnia->setFocus();
 }
 
 void TOpenGL::createMenus() {

@@ -1,0 +1,89 @@
+#include "pomocnicze.h"
+
+#include "Aplikacja.h"
+#include "Okno3d.h"
+#include "Powierzchnia.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+
+int uruchom_testy(QObject& test, int argc, char** argv) {
+    TAplikacja aplikacja(argc, argv);
+    return QTest::qExec(&test, argc, argv);
+}
+
+QString zapisz_plik(const QTemporaryDir& folder, const QString& nazwa, const QByteArray& tresc) {
+    const QString sciezka = folder.filePath(nazwa);
+    QFile plik(sciezka);
+    if (!plik.open(QIODevice::WriteOnly) || plik.write(tresc) != tresc.size())
+        qFatal("cannot write %s", qPrintable(sciezka));
+    return sciezka;
+}
+
+QString zapisz_mape(const QTemporaryDir& folder, const QString& nazwa, int wiersze, int kolumny,
+                    double skala, const std::function<int(int, int)>& wysokosc) {
+    QByteArray tresc;
+    tresc += QByteArray::number(wiersze) + '\n' + QByteArray::number(kolumny) + '\n' +
+             QByteArray::number(skala) + '\n';
+    // Bands: depressions, valleys, uplands, mountains.
+    for (int granica : {-100, 0, 0, 50, 50, 100, 100, 200})
+        tresc += QByteArray::number(granica) + '\n';
+    for (int r = 1; r <= wiersze; ++r)
+        for (int c = 1; c <= kolumny; ++c)
+            tresc += QByteArray::number(wysokosc(c, r)) + '\n';
+    return zapisz_plik(folder, nazwa, tresc);
+}
+
+ObserwatorBledow::ObserwatorBledow() {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, &ObserwatorBledow::sprawdz);
+    timer_.start();
+}
+
+void ObserwatorBledow::sprawdz() {
+    auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!okno || !okno->isVisible())
+        return;
+    okna.append({okno->windowTitle(), okno->text(), okno->icon(),
+                 static_cast<int>(okno->standardButtons()),
+                 static_cast<int>(okno->buttons().size())});
+    if (QAbstractButton* ok = okno->button(QMessageBox::Ok))
+        ok->click();
+    else
+        okno->reject();
+}
+
+void pokaz_i_czekaj(TOpenGL& okno) {
+    QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
+    okno.show();
+    if (!QTest::qWaitForWindowExposed(&okno))
+        qFatal("the window never came on screen");
+    if (klatki.isEmpty() && !klatki.wait(5000))
+        qFatal("the window drew no frame");
+}
+
+QImage klatka(TOpenGL& okno) {
+    return okno.Powierzchnia->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+bool bliski(QColor a, QColor b, int tol) {
+    return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol &&
+           std::abs(a.blue() - b.blue()) <= tol;
+}
+
+Obszar znajdz_kolor(const QImage& obraz, QColor kolor, int tol) {
+    Obszar wynik;
+    for (int y = 0; y < obraz.height(); ++y)
+        for (int x = 0; x < obraz.width(); ++x)
+            if (bliski(obraz.pixelColor(x, y), kolor, tol)) {
+                ++wynik.liczba;
+                wynik.granice |= QRect(x, y, 1, 1);
+            }
+    return wynik;
+}

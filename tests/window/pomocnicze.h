@@ -1,0 +1,65 @@
+#pragma once
+
+// What the window tests share: the application with the program's error
+// handling, sample maps on disk, the error-box watcher and frame readings.
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class TOpenGL;
+class QTemporaryDir;
+
+// Runs a Qt Test object inside the program's own application object.
+int uruchom_testy(QObject& test, int argc, char** argv);
+
+// Writes a map of wiersze x kolumny heights, one value a line, and returns its
+// path.
+QString zapisz_mape(const QTemporaryDir& folder, const QString& nazwa, int wiersze, int kolumny,
+                    double skala, const std::function<int(int kolumna, int wiersz)>& wysokosc);
+
+// Writes text as it stands (for broken maps).
+QString zapisz_plik(const QTemporaryDir& folder, const QString& nazwa, const QByteArray& tresc);
+
+// Watches for application-modal message boxes, notes what each one showed
+// and presses its OK button, so that a test can go on past a modal box.
+class ObserwatorBledow : public QObject {
+    Q_OBJECT
+
+public:
+    struct Okno {
+        QString tytul;
+        QString tekst;
+        int ikona = 0;       // QMessageBox::Icon
+        int przyciski = 0;   // QMessageBox::StandardButtons
+        int liczba_przyciskow = 0;
+    };
+
+    ObserwatorBledow();
+    QList<Okno> okna;
+
+private:
+    void sprawdz();
+    QTimer timer_;
+};
+
+// Shows the window and waits until it is on screen and has drawn a frame.
+void pokaz_i_czekaj(TOpenGL& okno);
+
+// The window's surface as a picture, rendered afresh.
+QImage klatka(TOpenGL& okno);
+
+// Pixels within tol of the colour in every component, and their bounds.
+struct Obszar {
+    int liczba = 0;
+    QRect granice;
+};
+Obszar znajdz_kolor(const QImage& obraz, QColor kolor, int tol);
+
+bool bliski(QColor a, QColor b, int tol);

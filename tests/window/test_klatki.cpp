@@ -1,0 +1,203 @@
+// Frames on the real surface: background and mesh colours, the light, the
+// stretched square frustum, the state after a resize, the maximise one second
+// after start, and the ceiling of the two fast timers.
+
+#include "Okno3d.h"
+#include "Powierzchnia.h"
+#include "obiekty.h"
+#include "pomocnicze.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <GL/gl.h>
+
+namespace {
+
+const QColor jasnoszary(179, 179, 179);   // 0.7
+const QColor ciemnomorski(0, 46, 46);     // (0, 0.9, 0.9) under the 0.2 global ambient
+const QColor ciemnoniebieski(0, 0, 128);  // 0.5
+
+// The background of every frame as it leaves the frame routine.
+class TloKlatek : public QObject {
+public:
+    explicit TloKlatek(TOpenGL& okno) {
+        connect(&okno, &TOpenGL::narysowano_klatke, this, [this] {
+            GLubyte p[4] = {};
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            kolory.append(QColor(p[0], p[1], p[2]));
+        });
+    }
+    QList<QColor> kolory;
+};
+
+}  // namespace
+
+class TestKlatki : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    QString plaska_;
+    QProcess menedzer_okien_;
+
+    // A window on the flat map, seen from straight above.
+    void z_gory(TOpenGL& okno) {
+        pokaz_i_czekaj(okno);
+        okno.spinx = 90;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        // 101 x 101 at height 0: drawn at stride 2 as a square of 96 x 96.
+        plaska_ = zapisz_mape(folder_, QStringLiteral("plaska.ckrv"), 101, 101, 1.0,
+                              [](int, int) { return 0; });
+        // Maximising needs a window manager; where one runs already, this
+        // one gives up at once.
+        menedzer_okien_.start(QStringLiteral("openbox"), {});
+        menedzer_okien_.waitForStarted(2000);
+        QTest::qWait(300);
+    }
+
+    void cleanupTestCase() {
+        if (menedzer_okien_.state() != QProcess::NotRunning) {
+            menedzer_okien_.terminate();
+            menedzer_okien_.waitForFinished(2000);
+        }
+    }
+
+    void init() {
+        obiekty::ustaw_tryb_rysowania("siatka");
+        obiekty::ustaw_kolorowanie(false);
+        obiekty::ustaw_wyroznienie(0);
+    }
+
+    void tlo_jasnoszare_bez_mapy() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        const QImage obraz = klatka(okno);
+        QCOMPARE(obraz.size(), QSize(615, 491));
+        QCOMPARE(znajdz_kolor(obraz, jasnoszary, 1).liczba, 615 * 491);
+    }
+
+    // The plain mesh is dark teal on light grey, and the square frustum is
+    // stretched over the whole client area.
+    void siatka_ciemnomorska_rozciagnieta() {
+        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
+        okno.AutoRun->stop();
+        z_gory(okno);
+        const QImage obraz = klatka(okno);
+        const Obszar siatka = znajdz_kolor(obraz, ciemnomorski, 2);
+        QVERIFY2(siatka.liczba > 2000, qPrintable(QString::number(siatka.liczba)));
+        QCOMPARE(siatka.liczba + znajdz_kolor(obraz, jasnoszary, 1).liczba, 615 * 491);
+        const double proporcja = double(siatka.granice.width()) / siatka.granice.height();
+        QVERIFY2(qAbs(proporcja - 615.0 / 491.0) < 0.03, qPrintable(QString::number(proporcja)));
+        QVERIFY(qAbs(siatka.granice.center().x() - 307) <= 2);
+        QVERIFY(qAbs(siatka.granice.center().y() - 245) <= 2);
+    }
+
+    // With the light on the background turns dark blue one frame after the
+    // check, and filled terrain over it is opaque: no blue shows through.
+    void swiatlo_tlo_ciemnoniebieskie_teren_nieprzezroczysty() {
+        obiekty::ustaw_tryb_rysowania("wypelnienie");
+        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
+        okno.AutoRun->stop();
+        z_gory(okno);
+        TloKlatek tlo(okno);
+        okno.Ustawowietlenie1->setChecked(true);
+        QTRY_VERIFY(tlo.kolory.size() >= 3);
+        QVERIFY(bliski(tlo.kolory[0], jasnoszary, 1));
+        QVERIFY(bliski(tlo.kolory[1], ciemnoniebieski, 1));
+
+        const QImage obraz = klatka(okno);
+        const int tlo_ile = znajdz_kolor(obraz, ciemnoniebieski, 1).liczba;
+        int teren = 0;
+        for (int y = 0; y < obraz.height(); ++y)
+            for (int x = 0; x < obraz.width(); ++x) {
+                const QColor c = obraz.pixelColor(x, y);
+                if (bliski(c, ciemnoniebieski, 1))
+                    continue;
+                ++teren;
+                QVERIFY2(c.red() == 0 && c.green() > 46 && qAbs(c.blue() - c.green()) <= 1,
+                         qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(c.name())));
+            }
+        QVERIFY2(teren > 10000, qPrintable(QString::number(teren)));
+        QCOMPARE(teren + tlo_ile, 615 * 491);
+    }
+
+    // After a resize the fixed state is set again: the first frame clears
+    // light grey even with the light on.
+    void zmiana_rozmiaru_ustawia_stan_od_nowa() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        okno.Ustawowietlenie1->setChecked(true);
+        TloKlatek tlo(okno);
+        QTRY_VERIFY(tlo.kolory.size() >= 2);
+        QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
+
+        okno.Timer1->stop();
+        const qsizetype przed = tlo.kolory.size();
+        okno.resize(800, okno.height() + 50);
+        QTRY_COMPARE(okno.Powierzchnia->width(), 800);
+        QTRY_VERIFY(tlo.kolory.size() > przed);
+        QVERIFY(bliski(tlo.kolory[przed], jasnoszary, 1));
+        okno.Timer1->start();
+        QTRY_VERIFY(tlo.kolory.size() > przed + 1);
+        QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
+    }
+
+    // One second after start the window is maximised; the picture fills the
+    // new client area and stretches with it.
+    void autorun_maksymalizuje() {
+        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
+        z_gory(okno);
+        QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > 1000, 5000);
+        QVERIFY(!okno.AutoRun->isActive());
+        const QSize klient = okno.Powierzchnia->size();
+        QTRY_COMPARE(klatka(okno).size(), klient);
+        const QImage obraz = klatka(okno);
+        const Obszar siatka = znajdz_kolor(obraz, ciemnomorski, 2);
+        QCOMPARE(siatka.liczba + znajdz_kolor(obraz, jasnoszary, 1).liczba,
+                 klient.width() * klient.height());
+        const double proporcja = double(siatka.granice.width()) / siatka.granice.height();
+        const double oczekiwana = double(klient.width()) / klient.height();
+        QVERIFY2(qAbs(proporcja - oczekiwana) < 0.02 * oczekiwana,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(proporcja).arg(oczekiwana)));
+    }
+
+    // At most 100 redraws and 100 rotation ticks a second, each tick one
+    // degree.
+    void najwyzej_sto_na_sekunde() {
+        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        QSignalSpy odswiezenia(okno.Timer1, &QTimer::timeout);
+        QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
+        QSignalSpy obroty(okno.Obrot, &QTimer::timeout);
+        const double yaw = okno.spiny;
+        QElapsedTimer zegar;
+        okno.Obrot->start();
+        zegar.start();
+        QTest::qWait(1000);
+        okno.Obrot->stop();
+        const qint64 ms = zegar.elapsed();
+        const qint64 sufit = ms / najkrotszy_odstep_timera_ms + 2;
+        QVERIFY2(odswiezenia.size() <= sufit, qPrintable(QString::number(odswiezenia.size())));
+        QVERIFY2(klatki.size() <= sufit, qPrintable(QString::number(klatki.size())));
+        QVERIFY2(obroty.size() <= sufit, qPrintable(QString::number(obroty.size())));
+        QVERIFY(!odswiezenia.isEmpty() && !obroty.isEmpty());
+        QCOMPARE(okno.spiny - yaw, double(obroty.size()));
+    }
+};
+
+int main(int argc, char** argv) {
+    TestKlatki test;
+    return uruchom_testy(test, argc, argv);
+}
+
+#include "test_klatki.moc"

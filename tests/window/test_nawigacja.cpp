@@ -1,0 +1,181 @@
+// Navigation: sequences of mouse and keyboard input and the view state they
+// leave. Input goes in through the window system's side of Qt, so the
+// implicit mouse grab and the keyboard focus take part as they do for a user.
+
+#include "Okno3d.h"
+#include "Powierzchnia.h"
+#include "pomocnicze.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QSpinBox>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+struct Stan {
+    double spinx, spiny;
+    int Odleglosc, przes, przes2, sx, sy;
+};
+
+// Steps, blank-separated:
+//   m<x>,<y>   pointer to client position (x, y), buttons as held
+//   L+ L- R+ R-  left / right button down / up where the pointer is
+//   k<Key>     key press: Left Right Up Down Home PgUp; K<Key> with Shift
+//   t<c>       a typed character
+//   <n>*<step> the step n times
+//   panele     both panels shown
+//   pole       the precision field takes the focus
+void wykonaj(TOpenGL& okno, const QString& kroki) {
+    QWindow* w = okno.windowHandle();
+    QPoint gdzie;  // last pointer position, window coordinates
+    const auto klawisz = [](const QString& nazwa) {
+        static const QHash<QString, Qt::Key> klawisze = {
+            {"Left", Qt::Key_Left},  {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+            {"Down", Qt::Key_Down},  {"Home", Qt::Key_Home},   {"PgUp", Qt::Key_PageUp},
+        };
+        if (!klawisze.contains(nazwa))
+            qFatal("unknown key %s", qPrintable(nazwa));
+        return klawisze.value(nazwa);
+    };
+    const auto fokus = [&] {
+        QWidget* cel = okno.focusWidget();
+        if (!cel)
+            qFatal("no widget of the window has the focus");
+        return cel;
+    };
+    for (QString krok : kroki.split(u' ', Qt::SkipEmptyParts)) {
+        int razy = 1;
+        if (const auto gwiazdka = krok.indexOf(u'*'); gwiazdka > 0) {
+            razy = krok.left(gwiazdka).toInt();
+            krok = krok.mid(gwiazdka + 1);
+        }
+        for (int n = 0; n < razy; ++n) {
+            if (krok.startsWith(u'm')) {
+                const QStringList xy = krok.mid(1).split(u',');
+                gdzie = okno.Powierzchnia->mapTo(&okno, QPoint(xy[0].toInt(), xy[1].toInt()));
+                QTest::mouseMove(w, gdzie);
+            } else if (krok == "L+") {
+                QTest::mousePress(w, Qt::LeftButton, {}, gdzie);
+            } else if (krok == "L-") {
+                QTest::mouseRelease(w, Qt::LeftButton, {}, gdzie);
+            } else if (krok == "R+") {
+                QTest::mousePress(w, Qt::RightButton, {}, gdzie);
+            } else if (krok == "R-") {
+                QTest::mouseRelease(w, Qt::RightButton, {}, gdzie);
+            } else if (krok.startsWith(u'k')) {
+                QTest::keyClick(fokus(), klawisz(krok.mid(1)));
+            } else if (krok.startsWith(u'K')) {
+                QTest::keyClick(fokus(), klawisz(krok.mid(1)), Qt::ShiftModifier);
+            } else if (krok.startsWith(u't')) {
+                QTest::keyClick(fokus(), krok.at(1).toLatin1());
+            } else if (krok == "panele") {
+                okno.Panel1->show();
+                okno.Panel2->show();
+            } else if (krok == "pole") {
+                okno.SpinEdit1->setFocus();
+            } else {
+                qFatal("unknown step %s", qPrintable(krok));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Stan)
+
+class TestNawigacja : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The real pointer stays out of the way of the synthetic one.
+        QCursor::setPos(0, 0);
+    }
+
+    void sekwencje_data() {
+        QTest::addColumn<QString>("kroki");
+        QTest::addColumn<Stan>("stan");
+        // spinx, spiny, Odleglosc, przes, przes2, sx, sy
+        QTest::newRow("ruch bez przycisku nie obraca")
+            << "m100,100 m140,60" << Stan{0, 0, -800, 0, 0, 140, 60};
+        QTest::newRow("przeciągnięcie liczone od ostatniej pozycji bez przycisku")
+            << "m100,100 m120,100 L+ m110,100 L-" << Stan{0, 5, -800, 0, 0, 110, 100};
+        QTest::newRow("nieparzyste piksele dają pół stopnia")
+            << "m100,100 L+ m97,100 L-" << Stan{0, 1.5, -800, 0, 0, 97, 100};
+        QTest::newRow("w prawo zmniejsza odchylenie")
+            << "m100,100 L+ m130,100 m160,100 L-" << Stan{0, -30, -800, 0, 0, 160, 100};
+        QTest::newRow("w górę staje na 90.5")
+            << "m100,400 L+ m100,100 L-" << Stan{90.5, 0, -800, 0, 0, 100, 100};
+        QTest::newRow("dalej w górę zostaje, piksel w dół daje 90")
+            << "m100,400 L+ m100,100 m100,50 m100,51 L-" << Stan{90, 0, -800, 0, 0, 100, 51};
+        QTest::newRow("w dół od poziomu zostaje 0")
+            << "m100,100 L+ m100,200 L-" << Stan{0, 0, -800, 0, 0, 100, 200};
+        QTest::newRow("ukośnie")
+            << "m300,300 L+ m290,280 L-" << Stan{10, 5, -800, 0, 0, 290, 280};
+        QTest::newRow("prawy przycisk nie obraca")
+            << "m100,100 R+ m60,60 R-" << Stan{0, 0, -800, 0, 0, 60, 60};
+        QTest::newRow("przeciągnięcie poza okno trwa dalej")
+            << "m100,100 L+ m-40,100 L-" << Stan{0, 70, -800, 0, 0, -40, 100};
+        QTest::newRow("przeciągnięcie przez panel trwa dalej")
+            << "panele m300,200 L+ m450,30 L-" << Stan{85, -75, -800, 0, 0, 450, 30};
+        QTest::newRow("ruch nad panelem bez przycisku nie jest widoku")
+            << "panele m300,200 m450,30 m30,20" << Stan{0, 0, -800, 0, 0, 300, 200};
+        QTest::newRow("przeciągnięcie zaczęte na panelu nie jest widoku")
+            << "panele m450,30 L+ m400,60 m300,200 L-" << Stan{0, 0, -800, 0, 0, 0, 0};
+        QTest::newRow("plus 80 razy") << "80*t+" << Stan{0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("plus i minus") << "t- t- t+" << Stan{0, 0, -810, 0, 0, 0, 0};
+        QTest::newRow("strzałki")
+            << "kLeft kLeft kRight kDown kUp kUp" << Stan{0, 0, -800, 1, -1, 0, 0};
+        QTest::newRow("modyfikator nie zmienia strzałek")
+            << "KLeft KDown KDown" << Stan{0, 0, -800, 1, 2, 0, 0};
+        QTest::newRow("inne klawisze nic") << "kHome kPgUp ta t=" << Stan{0, 0, -800, 0, 0, 0, 0};
+        QTest::newRow("nic gdy pole precyzji ma fokus")
+            << "panele pole kLeft kDown t+ t-" << Stan{0, 0, -800, 0, 0, 0, 0};
+    }
+
+    void sekwencje() {
+        QFETCH(QString, kroki);
+        QFETCH(Stan, stan);
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();  // panel positions follow the width
+        pokaz_i_czekaj(okno);
+        QCOMPARE(okno.focusWidget(), okno.Powierzchnia);
+
+        wykonaj(okno, kroki);
+
+        QCOMPARE(okno.spinx, stan.spinx);
+        QCOMPARE(okno.spiny, stan.spiny);
+        QCOMPARE(okno.Odleglosc, stan.Odleglosc);
+        QCOMPARE(okno.przes, stan.przes);
+        QCOMPARE(okno.przes2, stan.przes2);
+        QCOMPARE(okno.sx, stan.sx);
+        QCOMPARE(okno.sy, stan.sy);
+    }
+
+    // Showing the window again turns it edge-on and keeps the rest.
+    void pokazanie_zeruje_katy() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        wykonaj(okno, "m100,300 L+ m80,200 L- t+ kLeft");
+        QCOMPARE(okno.spinx, 50.0);
+        QCOMPARE(okno.spiny, 10.0);
+        okno.hide();
+        okno.show();
+        QCOMPARE(okno.spinx, 0.0);
+        QCOMPARE(okno.spiny, 0.0);
+        QCOMPARE(okno.Odleglosc, -790);
+        QCOMPARE(okno.przes, 1);
+        QCOMPARE(okno.sx, 80);
+    }
+};
+
+int main(int argc, char** argv) {
+    TestNawigacja test;
+    return uruchom_testy(test, argc, argv);
+}
+
+#include "test_nawigacja.moc"
