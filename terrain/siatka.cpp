@@ -26,6 +26,7 @@ void siatka::zmien_wymiary(std::size_t kolumny, std::size_t wiersze)
     komorki_ = std::move(nowe);
     kolumny_ = kolumny;
     wiersze_ = wiersze;
+    ++zmiany_;
 }
 
 void siatka::zwolnij()
@@ -33,6 +34,7 @@ void siatka::zwolnij()
     komorki_.reset();
     kolumny_ = 0;
     wiersze_ = 0;
+    ++zmiany_;
 }
 
 }  // namespace obiekty

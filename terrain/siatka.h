@@ -51,6 +51,12 @@ public:
     // Releases every cell.
     void zwolnij();
 
+    // Counts the changes of dimensions and the changes announced by whoever
+    // writes cells, so that what is built from the grid knows when to build
+    // again.
+    std::uint64_t zmiany() const { return zmiany_; }
+    void zmieniono() { ++zmiany_; }
+
 private:
     struct zwalniacz {
         void operator()(std::int32_t* p) const { std::free(p); }
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<std::int32_t[], zwalniacz> komorki_;
     std::size_t kolumny_ = 0;
     std::size_t wiersze_ = 0;
+    std::uint64_t zmiany_ = 0;
 };
 
 }  // namespace obiekty

@@ -155,6 +155,8 @@ void wczytaj_mape(const std::string& nazwa)
 {
     plik p(nazwa);
     czytnik_tekstu czytnik(p.fd(), nazwa);
+    // From here on cells may change, whether the load ends well or not.
+    wysokosci.zmieniono();
 
     const std::int32_t stare_wiersze = wiersze;
     const std::int32_t stare_kolumny = kolumny;

@@ -12,7 +12,9 @@
 
 namespace nagrywarka {
 
-enum class rodzaj { begin, end, color, vertex, enable, disable, light_model, light, clear_color };
+// Vertices drawn from arrays are recorded as begin, (kolor_tablicy, vertex)
+// per index, end; kolor_tablicy is no glColor3f call.
+enum class rodzaj { begin, end, color, vertex, enable, disable, light_model, light, clear_color, kolor_tablicy };
 
 struct wywolanie {
     rodzaj co;
@@ -57,5 +59,18 @@ kolor biezacy_kolor();
 int bledy();
 
 std::string opis(const wywolanie& w);
+
+// The primitives cut into their elements: every line segment of a strip or
+// of GL_LINES as a GL_LINES primitive of two vertices, every quadrilateral
+// as a GL_QUADS primitive of four. Two streams that light the same pixels
+// the same way, in the same order, give the same elements.
+std::vector<prymityw> elementy(const std::vector<prymityw>& p);
+
+// The matrices glGetFloatv reports (column-major). By default they put every
+// point well inside the view volume.
+void ustaw_macierze(const std::array<float, 16>& widok, const std::array<float, 16>& rzut);
+void domyslne_macierze();
+// Array draws recorded so far (glDrawElements calls).
+int rysowan_z_tablic();
 
 }  // namespace nagrywarka

@@ -4,11 +4,14 @@
 
 #include <fstream>
 
+#include "bufory_terenu.h"
+
 namespace testy {
 
 void wyzeruj_model()
 {
     using namespace obiekty;
+    zwolnij_bufory();
     wysokosci.zwolnij();
     wiersze = kolumny = 0;
     skala = 0.0;

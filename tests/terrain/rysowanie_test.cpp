@@ -7,6 +7,7 @@
 #include <tuple>
 #include <set>
 
+#include "bufory_terenu.h"
 #include "gl_nagrywarka.h"
 #include "model_testowy.h"
 
@@ -37,6 +38,8 @@ std::vector<prymityw> narysuj_teren()
     return nagrywarka::prymitywy();
 }
 
+// The cell-by-cell walk, call by call; the buffered drawing is checked
+// against it separately.
 class Rysowanie : public testy::ModelTerenu {
 protected:
     void SetUp() override
@@ -44,6 +47,12 @@ protected:
         testy::ModelTerenu::SetUp();
         nagrywarka::wyczysc();
         tryb_rysowania = "siatka";
+        rysuj_z_buforow = false;
+    }
+    void TearDown() override
+    {
+        rysuj_z_buforow = true;
+        testy::ModelTerenu::TearDown();
     }
 };
 

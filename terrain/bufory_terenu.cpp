@@ -1,0 +1,464 @@
+// The buffered terrain drawing.
+//
+// The frame's cells, in the order the straightforward walk draws them (row
+// after row), are cut into segments: contiguous runs of that order of at most
+// komorek_w_odcinku cells, each with its own vertex, colour and index arrays,
+// drawn in order. So the primitives keep their order, and only a segment's
+// own vertices are shared within it. A vertex is shared only between uses of
+// the same grid point with the same colour: where band colouring matches no
+// band, a vertex keeps the colour of the one drawn before it, and the uses of
+// one grid point may differ. Segments are cut further into runs of at most
+// komorek_w_kawalku cells of one row, whose bounding boxes decide what is
+// wholly outside the view.
+//
+// Mesh cells become three GL_LINES segments (A-B, B-C', C'-D): a strip's
+// inner vertex starts the next segment and ends the one before exactly as in
+// the strip, so the same pixels are lit.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "barwy.h"
+#include "bufory_terenu.h"
+#include "obiekty.h"
+#include "zakres_rysowania.h"
+
+namespace obiekty {
+
+bool rysuj_z_buforow = true;
+
+namespace {
+
+// At most four vertices per cell: unsigned short indices suffice.
+constexpr std::int64_t komorek_w_odcinku = 16383;
+constexpr std::int64_t komorek_w_kawalku = 64;
+// Built segments not drawn in the current frame are dropped, oldest first,
+// while the buffers hold more than this.
+constexpr std::size_t budzet_pamieci = std::size_t{200} << 20;
+
+struct pudlo {
+    std::array<float, 3> min, max;
+
+    void dodaj(const pudlo& p)
+    {
+        for (int k = 0; k < 3; ++k) {
+            min[k] = std::min(min[k], p.min[k]);
+            max[k] = std::max(max[k], p.max[k]);
+        }
+    }
+};
+
+// A run of cells of one row: cells [od, od + ile) of its segment.
+struct kawalek {
+    std::uint32_t od, ile;
+    pudlo p;
+};
+
+struct odcinek {
+    std::int64_t od;   // first cell, in the frame's order
+    std::uint32_t ile;  // cells
+    std::uint32_t kawalki_od, kawalki_ile;
+    pudlo p;
+    barwa wejscie{};  // the current colour before its first vertex
+
+    bool zbudowany = false;
+    std::vector<GLint> polozenia;   // x, y, z per vertex
+    std::vector<GLfloat> kolory;    // r, g, b per vertex
+    std::vector<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell
+    std::uint64_t uzyty = 0;        // the last frame that drew it
+
+    std::size_t pamiec() const
+    {
+        return polozenia.capacity() * sizeof(GLint) + kolory.capacity() * sizeof(GLfloat) +
+               indeksy.capacity() * sizeof(GLushort);
+    }
+    void zwolnij()
+    {
+        std::vector<GLint>().swap(polozenia);
+        std::vector<GLfloat>().swap(kolory);
+        std::vector<GLushort>().swap(indeksy);
+        zbudowany = false;
+    }
+};
+
+// What the segments' positions and boxes are made from.
+struct klucz_ukladu {
+    std::uint64_t zmiany_siatki;
+    std::size_t kolumny_siatki, wiersze_siatki;
+    std::int64_t s, k0, i_max, j_max, x0, z0;
+    std::uint64_t bity_skali;
+    bool operator==(const klucz_ukladu&) const = default;
+};
+
+// What the colours and indices are made from, on top of the layout.
+struct klucz_barw {
+    std::int32_t wyroznienie;
+    bool koloruj;
+    std::array<std::int32_t, 8> pasma;
+    barwa poczatek;  // only where a vertex can keep the colour before it
+    GLenum prymityw;
+    bool operator==(const klucz_barw&) const = default;
+};
+
+struct bufory {
+    bool uklad_wazny = false;
+    klucz_ukladu uklad{};
+    bool barwy_wazne = false;
+    klucz_barw barwy{};
+    std::vector<odcinek> odcinki;
+    std::vector<kawalek> kawalki;
+    barwa koniec{};  // the current colour after the frame's last vertex
+    std::size_t pamiec = 0;
+    std::uint64_t klatka = 0;
+
+    // Reused between builds.
+    std::vector<std::int32_t> pierwszy_wierzcholek, nastepny_wierzcholek;
+    std::vector<GLint> polozenia;
+    std::vector<GLfloat> kolory;
+};
+
+bufory b;
+
+std::uint64_t bity(double v)
+{
+    std::uint64_t w;
+    std::memcpy(&w, &v, sizeof w);
+    return w;
+}
+
+// Whether a vertex can keep the colour of the one before it: band colouring
+// where no band matches, or a highlight mode that sets no colour at all.
+bool kolor_przechodzi() { return (wyroznienie == 0 && koloruj) || wyroznienie < 0 || wyroznienie > 4; }
+
+// The cell of the frame's order k, as (row i, column j) of cells.
+struct komorka {
+    std::int64_t i, j;
+};
+komorka komorka_nr(const zakres_rysowania& z, std::int64_t k)
+{
+    const std::int64_t n = z.kolumn_komorek();
+    return {z.k0 + k / n, z.k0 + k % n};
+}
+
+// A grid point in units of the stride.
+struct punkt {
+    std::int64_t kolumna, wiersz;
+};
+
+// The four grid points of a cell, in drawing order: A, B, C', D.
+std::array<punkt, 4> rogi(const komorka& k)
+{
+    return {{{k.j + 1, k.i}, {k.j, k.i}, {k.j, k.i + 1}, {k.j + 1, k.i + 1}}};
+}
+
+std::int32_t wysokosc(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz)
+{
+    return wysokosci.wiersz(static_cast<std::size_t>(wiersz * z.s))[kolumna * z.s];
+}
+
+void uloz(const zakres_rysowania& z)
+{
+    for (auto& o : b.odcinki)
+        o.zwolnij();
+    b.odcinki.clear();
+    b.kawalki.clear();
+    b.pamiec = 0;
+    b.barwy_wazne = false;
+
+    const std::int64_t wierszy = z.wierszy_komorek();
+    const std::int64_t kolumn = z.kolumn_komorek();
+    const std::int64_t n = wierszy * kolumn;
+    for (std::int64_t od = 0; od < n; od += komorek_w_odcinku) {
+        odcinek o;
+        o.od = od;
+        o.ile = static_cast<std::uint32_t>(std::min(komorek_w_odcinku, n - od));
+        o.kawalki_od = static_cast<std::uint32_t>(b.kawalki.size());
+        bool pierwszy = true;
+        for (std::int64_t k = 0; k < o.ile;) {
+            const komorka start = komorka_nr(z, od + k);
+            const std::int64_t do_konca_wiersza = z.j_max - start.j + 1;
+            const std::int64_t ile = std::min({komorek_w_kawalku, do_konca_wiersza, std::int64_t{o.ile} - k});
+            pudlo p;
+            p.min = {static_cast<float>(start.j * z.s - z.x0), 0.0f, static_cast<float>(start.i * z.s - z.z0)};
+            p.max = {static_cast<float>((start.j + ile) * z.s - z.x0), 0.0f,
+                     static_cast<float>((start.i + 1) * z.s - z.z0)};
+            std::int32_t dol = std::numeric_limits<std::int32_t>::max();
+            std::int32_t gora = std::numeric_limits<std::int32_t>::min();
+            for (std::int64_t wiersz = start.i; wiersz <= start.i + 1; ++wiersz)
+                for (std::int64_t kolumna = start.j; kolumna <= start.j + ile; ++kolumna) {
+                    const std::int32_t y = wysokosc_rysowana(wysokosc(z, kolumna, wiersz));
+                    dol = std::min(dol, y);
+                    gora = std::max(gora, y);
+                }
+            p.min[1] = static_cast<float>(dol);
+            p.max[1] = static_cast<float>(gora);
+            b.kawalki.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(ile), p});
+            if (pierwszy)
+                o.p = p;
+            else
+                o.p.dodaj(p);
+            pierwszy = false;
+            k += ile;
+        }
+        o.kawalki_ile = static_cast<std::uint32_t>(b.kawalki.size()) - o.kawalki_od;
+        b.odcinki.push_back(std::move(o));
+    }
+}
+
+// The colour before each segment and after the last vertex. Only where a
+// vertex can keep the colour before it does this need the whole frame's
+// sequence of colour decisions.
+void ustal_barwy_wejsciowe(const zakres_rysowania& z, const barwa& poczatek)
+{
+    for (auto& o : b.odcinki)
+        o.zwolnij();
+    b.pamiec = 0;
+
+    const std::int64_t n = z.wierszy_komorek() * z.kolumn_komorek();
+    if (n == 0) {
+        b.koniec = poczatek;
+        return;
+    }
+    if (!kolor_przechodzi()) {
+        // Every vertex sets its own colour: the frame ends with the last one's.
+        const auto ostatni = rogi(komorka_nr(z, n - 1))[3];
+        wybierz_barwy(wysokosc(z, ostatni.kolumna, ostatni.wiersz), [](const barwa& k) { b.koniec = k; });
+        return;
+    }
+    barwa biezaca = poczatek;
+    const auto ustaw = [&](const barwa& k) { biezaca = k; };
+    for (auto& o : b.odcinki) {
+        o.wejscie = biezaca;
+        if (wyroznienie != 0)
+            continue;  // no colour is ever set
+        for (std::int64_t k = o.od; k < o.od + o.ile; ++k)
+            for (const auto& r : rogi(komorka_nr(z, k)))
+                wybierz_barwy(wysokosc(z, r.kolumna, r.wiersz), ustaw);
+    }
+    b.koniec = biezaca;
+}
+
+void zbuduj(const zakres_rysowania& z, odcinek& o)
+{
+    const komorka pierwsza = komorka_nr(z, o.od);
+    const komorka ostatnia = komorka_nr(z, o.od + o.ile - 1);
+    const std::int64_t kolumn_punktow = z.kolumn_komorek() + 1;
+    const std::size_t punktow = static_cast<std::size_t>((ostatnia.i - pierwsza.i + 2) * kolumn_punktow);
+    b.pierwszy_wierzcholek.assign(punktow, -1);
+    b.nastepny_wierzcholek.clear();
+    b.polozenia.clear();
+    b.kolory.clear();
+    const bool siatka = z.prymityw == GL_LINE_STRIP;
+    o.indeksy.clear();
+    o.indeksy.reserve(static_cast<std::size_t>(o.ile) * (siatka ? 6 : 4));
+
+    barwa biezaca = o.wejscie;
+    const auto ustaw = [&](const barwa& k) { biezaca = k; };
+    for (std::int64_t k = o.od; k < o.od + o.ile; ++k) {
+        std::array<GLushort, 4> w;
+        const auto punkty = rogi(komorka_nr(z, k));
+        for (int v = 0; v < 4; ++v) {
+            const std::int64_t kolumna = punkty[v].kolumna;
+            const std::int64_t wiersz = punkty[v].wiersz;
+            const std::int32_t h = wysokosc(z, kolumna, wiersz);
+            wybierz_barwy(h, ustaw);
+            const std::size_t punkt =
+                static_cast<std::size_t>((wiersz - pierwsza.i) * kolumn_punktow + (kolumna - z.k0));
+            std::int32_t nr = b.pierwszy_wierzcholek[punkt];
+            while (nr >= 0 && !(b.kolory[3 * nr] == biezaca.r && b.kolory[3 * nr + 1] == biezaca.g &&
+                                b.kolory[3 * nr + 2] == biezaca.b))
+                nr = b.nastepny_wierzcholek[static_cast<std::size_t>(nr)];
+            if (nr < 0) {
+                nr = static_cast<std::int32_t>(b.nastepny_wierzcholek.size());
+                b.nastepny_wierzcholek.push_back(b.pierwszy_wierzcholek[punkt]);
+                b.pierwszy_wierzcholek[punkt] = nr;
+                b.polozenia.insert(b.polozenia.end(), {static_cast<GLint>(kolumna * z.s - z.x0),
+                                                       wysokosc_rysowana(h),
+                                                       static_cast<GLint>(wiersz * z.s - z.z0)});
+                b.kolory.insert(b.kolory.end(), {biezaca.r, biezaca.g, biezaca.b});
+            }
+            w[v] = static_cast<GLushort>(nr);
+        }
+        if (siatka)
+            o.indeksy.insert(o.indeksy.end(), {w[0], w[1], w[1], w[2], w[2], w[3]});
+        else
+            o.indeksy.insert(o.indeksy.end(), w.begin(), w.end());
+    }
+    o.polozenia.assign(b.polozenia.begin(), b.polozenia.end());
+    o.kolory.assign(b.kolory.begin(), b.kolory.end());
+    o.zbudowany = true;
+    b.pamiec += o.pamiec();
+}
+
+// The view frustum as six planes in terrain coordinates, normalised so that
+// a margin can be given in terrain units.
+struct bryla_widzenia {
+    std::array<std::array<float, 4>, 6> plaszczyzny;
+
+    bryla_widzenia()
+    {
+        std::array<GLfloat, 16> mv, pr;
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv.data());
+        glGetFloatv(GL_PROJECTION_MATRIX, pr.data());
+        // clip = projection x modelview; column-major, m[kolumna * 4 + wiersz].
+        std::array<double, 16> m{};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                double s = 0;
+                for (int k = 0; k < 4; ++k)
+                    s += double{pr[k * 4 + r]} * mv[c * 4 + k];
+                m[c * 4 + r] = s;
+            }
+        const auto wiersz = [&](int r, int k) { return m[k * 4 + r]; };
+        for (int p = 0; p < 6; ++p) {
+            const int os = p / 2;
+            const double znak = p % 2 == 0 ? 1.0 : -1.0;
+            std::array<double, 4> q;
+            for (int k = 0; k < 4; ++k)
+                q[k] = wiersz(3, k) + znak * wiersz(os, k);
+            double dl = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+            if (!(dl > 0))
+                dl = 1;
+            for (int k = 0; k < 4; ++k)
+                plaszczyzny[p][k] = static_cast<float>(q[k] / dl);
+        }
+    }
+
+    enum class polozenie { poza, czesciowo, wewnatrz };
+
+    polozenie gdzie(const pudlo& p) const
+    {
+        // One grid unit of margin: a box is left out only when it lies
+        // clearly outside.
+        constexpr float margines = 1.0f;
+        bool caly = true;
+        for (const auto& q : plaszczyzny) {
+            float najdalej = q[3], najblizej = q[3];
+            for (int k = 0; k < 3; ++k) {
+                const float a = q[k] * p.min[k], c = q[k] * p.max[k];
+                najdalej += std::max(a, c);
+                najblizej += std::min(a, c);
+            }
+            if (!(najdalej >= -margines))
+                return polozenie::poza;
+            if (!(najblizej >= margines))
+                caly = false;
+        }
+        return caly ? polozenie::wewnatrz : polozenie::czesciowo;
+    }
+};
+
+void narysuj(const zakres_rysowania& z, odcinek& o, std::uint32_t od, std::uint32_t ile)
+{
+    const int na_komorke = z.prymityw == GL_LINE_STRIP ? 6 : 4;
+    glDrawElements(z.prymityw == GL_LINE_STRIP ? GL_LINES : GL_QUADS, static_cast<GLsizei>(ile * na_komorke),
+                   GL_UNSIGNED_SHORT, o.indeksy.data() + std::size_t{od} * na_komorke);
+}
+
+void ogranicz_pamiec()
+{
+    if (b.pamiec <= budzet_pamieci)
+        return;
+    std::vector<odcinek*> stare;
+    for (auto& o : b.odcinki)
+        if (o.zbudowany && o.uzyty != b.klatka)
+            stare.push_back(&o);
+    std::sort(stare.begin(), stare.end(), [](const odcinek* a, const odcinek* c) { return a->uzyty < c->uzyty; });
+    for (odcinek* o : stare) {
+        if (b.pamiec <= budzet_pamieci)
+            break;
+        b.pamiec -= o->pamiec();
+        o->zwolnij();
+    }
+}
+
+}  // namespace
+
+void rysuj_teren_z_buforow()
+{
+    const auto z = zakres_terenu();
+    if (!z || z->wierszy_komorek() == 0 || z->kolumn_komorek() == 0)
+        return;
+
+    const klucz_ukladu uklad{wysokosci.zmiany(), wysokosci.size(), wysokosci.liczba_wierszy(), z->s, z->k0,
+                             z->i_max, z->j_max, z->x0, z->z0, bity(skala)};
+    if (!b.uklad_wazny || !(b.uklad == uklad)) {
+        uloz(*z);
+        b.uklad = uklad;
+        b.uklad_wazny = true;
+    }
+
+    std::array<GLfloat, 4> biezacy;
+    glGetFloatv(GL_CURRENT_COLOR, biezacy.data());
+    const barwa poczatek = kolor_przechodzi() ? barwa{biezacy[0], biezacy[1], biezacy[2]} : barwa{};
+    const klucz_barw barwy{wyroznienie,
+                           koloruj,
+                           {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
+                           poczatek,
+                           z->prymityw};
+    if (!b.barwy_wazne || !(b.barwy == barwy)) {
+        ustal_barwy_wejsciowe(*z, poczatek);
+        b.barwy = barwy;
+        b.barwy_wazne = true;
+    }
+
+    ++b.klatka;
+    const bryla_widzenia bryla;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (auto& o : b.odcinki) {
+        const auto gdzie = bryla.gdzie(o.p);
+        if (gdzie == bryla_widzenia::polozenie::poza)
+            continue;
+        if (!o.zbudowany)
+            zbuduj(*z, o);
+        o.uzyty = b.klatka;
+        glVertexPointer(3, GL_INT, 0, o.polozenia.data());
+        glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+        if (gdzie == bryla_widzenia::polozenie::wewnatrz) {
+            narysuj(*z, o, 0, o.ile);
+            continue;
+        }
+        // Runs of neighbouring visible pieces go in one call.
+        std::uint32_t od = 0, ile = 0;
+        for (std::uint32_t k = o.kawalki_od; k < o.kawalki_od + o.kawalki_ile; ++k) {
+            const kawalek& kw = b.kawalki[k];
+            if (bryla.gdzie(kw.p) == bryla_widzenia::polozenie::poza) {
+                if (ile > 0)
+                    narysuj(*z, o, od, ile);
+                ile = 0;
+                continue;
+            }
+            if (ile == 0)
+                od = kw.od;
+            ile += kw.ile;
+        }
+        if (ile > 0)
+            narysuj(*z, o, od, ile);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // The arrays leave the current colour undefined; the walk would have left
+    // its last vertex's, which the next frame or the plane carries on from.
+    glColor3f(b.koniec.r, b.koniec.g, b.koniec.b);
+    ogranicz_pamiec();
+}
+
+std::size_t pamiec_buforow()
+{
+    std::size_t n = b.pamiec + b.odcinki.capacity() * sizeof(odcinek) + b.kawalki.capacity() * sizeof(kawalek);
+    return n;
+}
+
+void zwolnij_bufory()
+{
+    b = bufory{};
+}
+
+}  // namespace obiekty

@@ -1,0 +1,236 @@
+// The buffered drawing against the cell-by-cell walk: the same elements
+// (line segments and quadrilaterals, with every vertex's position and
+// colour) in the same order, and the same colour left for what follows.
+
+#include <cmath>
+
+#include "bufory_terenu.h"
+#include "gl_nagrywarka.h"
+#include "model_testowy.h"
+
+using namespace obiekty;
+using nagrywarka::prymityw;
+
+namespace {
+
+struct mapa_testowa {
+    const char* opis;
+    std::int32_t wiersze, kolumny;
+    double skala;
+};
+
+// Terrain-like heights across every band, with gaps between bands, values
+// on band bounds and heights above the top, so that many vertices match no
+// band and keep the colour before them.
+void wypelnij(const mapa_testowa& m)
+{
+    wiersze = m.wiersze;
+    kolumny = m.kolumny;
+    skala = m.skala;
+    depresje_od = -200;
+    depresje_do = 0;
+    doliny_od = 0;
+    doliny_do = 300;
+    wyzyny_od = 350;
+    wyzyny_do = 600;
+    gory_od = 650;
+    gory_do = 900;
+    wysokosci.zmien_wymiary(static_cast<std::size_t>(m.kolumny + 1), static_cast<std::size_t>(m.wiersze + 1));
+    for (std::int32_t c = 0; c <= m.kolumny; ++c)
+        for (std::int32_t r = 0; r <= m.wiersze; ++r) {
+            auto h = static_cast<std::int32_t>(400 * std::sin(c * 0.21) + 350 * std::cos(r * 0.17) + (c * r) % 41);
+            if ((c + 3 * r) % 7 == 0)
+                h = doliny_od;
+            if ((2 * c + r) % 11 == 0)
+                h = 1000 + c;
+            wysokosci[c][r] = h;
+        }
+    wysokosci.zmieniono();
+}
+
+struct klatka {
+    std::vector<prymityw> elementy;
+    nagrywarka::kolor po;
+};
+
+// Two frames in a row, each terrain then (optionally) the plane, from the
+// GL's initial white; what each drew and the colour it left.
+std::vector<klatka> dwie_klatki(void (*teren)(), bool poziom_przed, bool poziom_po)
+{
+    nagrywarka::wyczysc();
+    if (poziom_przed)
+        rysuj_poziom_zerowy();
+    std::vector<klatka> wynik;
+    for (int n = 0; n < 2; ++n) {
+        nagrywarka::wyczysc_wywolania();
+        teren();
+        if (poziom_po)
+            rysuj_poziom_zerowy();
+        EXPECT_EQ(nagrywarka::bledy(), 0);
+        wynik.push_back({nagrywarka::elementy(nagrywarka::prymitywy()), nagrywarka::biezacy_kolor()});
+    }
+    return wynik;
+}
+
+class Bufory : public testy::ModelTerenu, public ::testing::WithParamInterface<mapa_testowa> {
+protected:
+    void TearDown() override
+    {
+        nagrywarka::domyslne_macierze();
+        testy::ModelTerenu::TearDown();
+    }
+};
+
+TEST_P(Bufory, DrawTheSameElementsAsTheWalkForEverySetting)
+{
+    wypelnij(GetParam());
+    int porownan = 0;
+    for (const char* tryb : {"siatka", "wypelnienie"})
+        for (std::int32_t krok = 1; krok <= 6; ++krok)
+            for (std::int32_t wyr : {0, 1, 2, 3, 4, 7})
+                for (bool kol : {false, true})
+                    for (int poziom = 0; poziom < 3; ++poziom) {
+                        if (wyr != 0 && kol)
+                            continue;  // a highlight ignores band colouring
+                        tryb_rysowania = tryb;
+                        precyzja = krok;
+                        wyroznienie = wyr;
+                        koloruj = kol;
+                        const bool przed = poziom == 1, po = poziom == 2;
+                        const auto wprost = dwie_klatki(rysuj_teren_wprost, przed, po);
+                        const auto z_buforow = dwie_klatki(rysuj_teren, przed, po);
+                        const std::string opis = std::string(tryb) + " stride " + std::to_string(krok) +
+                                                 " highlight " + std::to_string(wyr) + " colour " +
+                                                 std::to_string(kol) + " plane " + std::to_string(poziom);
+                        for (int n = 0; n < 2; ++n) {
+                            ASSERT_EQ(z_buforow[n].elementy.size(), wprost[n].elementy.size()) << opis;
+                            for (std::size_t e = 0; e < wprost[n].elementy.size(); ++e)
+                                ASSERT_EQ(z_buforow[n].elementy[e], wprost[n].elementy[e])
+                                    << opis << ", frame " << n << ", element " << e;
+                            ASSERT_EQ(z_buforow[n].po, wprost[n].po) << opis << ", frame " << n;
+                        }
+                        ++porownan;
+                    }
+    EXPECT_GT(porownan, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
+                         ::testing::Values(
+                             // More cells than one segment holds, split inside a row.
+                             mapa_testowa{"LargerThanOneSegment", 150, 130, 3.0},
+                             mapa_testowa{"NonSquareWide", 23, 57, 1.5},
+                             mapa_testowa{"NonSquareTall", 61, 19, 0.7},
+                             mapa_testowa{"Tiny", 3, 3, 1.0},
+                             mapa_testowa{"ZeroScale", 20, 20, 0.0}),
+                         [](const auto& info) { return std::string(info.param.opis); });
+
+TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)
+{
+    // One buffered frame after another, changing one thing at a time: each
+    // must match the walk's frame for the state it is drawn in.
+    wypelnij({"", 40, 50, 2.0});
+    tryb_rysowania = "siatka";
+    precyzja = 1;
+    const auto porownaj = [](const char* co) {
+        nagrywarka::wyczysc_wywolania();
+        rysuj_teren_wprost();
+        const auto wprost = nagrywarka::elementy(nagrywarka::prymitywy());
+        const auto po_wprost = nagrywarka::biezacy_kolor();
+        nagrywarka::wyczysc_wywolania();
+        rysuj_teren();
+        EXPECT_EQ(nagrywarka::elementy(nagrywarka::prymitywy()), wprost) << co;
+        EXPECT_EQ(nagrywarka::biezacy_kolor(), po_wprost) << co;
+    };
+    porownaj("first frame");
+    porownaj("same again");
+    ustaw_kolorowanie(true);
+    porownaj("band colouring");
+    ustaw_tryb_rysowania("wypelnienie");
+    porownaj("fill");
+    ustaw_precyzje(3);
+    porownaj("stride 3");
+    ustaw_wyroznienie(4);
+    porownaj("mountains");
+    gory_do = 700;
+    porownaj("another band bound");
+    skala = 0.5;
+    porownaj("another scale");
+    wysokosci[10][10] = -5000;
+    wysokosci.zmieniono();
+    porownaj("a cell written");
+    const std::string plik = pliki.zapisz("m.ckrv", testy::mapa(30, 30, "1", {-1, 0, 0, 5, 5, 9, 9, 20}, {1, 2, 3}));
+    wczytaj_mape(plik);
+    porownaj("another map");
+}
+
+// A view of the sample-like map from the default distance, pitched down.
+struct widok {
+    std::array<float, 16> model, rzut;
+};
+
+widok widok_z_gory(float pochylenie, float obrot)
+{
+    // projection: glFrustum(-20.8, 20.8, -20.8, 20.8, 100, 5000)
+    const float l = -20.8f, r = 20.8f, d = -20.8f, g = 20.8f, n = 100.0f, f = 5000.0f;
+    std::array<float, 16> rzut{2 * n / (r - l), 0, 0, 0, 0, 2 * n / (g - d), 0, 0, (r + l) / (r - l),
+                               (g + d) / (g - d), -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    // modelview: translate(0, 0, -900) * rotateX(pochylenie) * rotateY(obrot)
+    const float a = pochylenie * 3.14159265f / 180, b = obrot * 3.14159265f / 180;
+    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    // Rx * Ry, column-major
+    std::array<float, 16> m{cb, sa * sb, -ca * sb, 0, 0, ca, sa, 0, sb, -sa * cb, ca * cb, 0, 0, 0, -900, 1};
+    return {m, rzut};
+}
+
+bool wewnatrz(const widok& w, const nagrywarka::punkt& p)
+{
+    std::array<double, 4> oko{}, klip{};
+    const double v[4] = {p.x, p.y, p.z, 1};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            oko[r] += double{w.model[k * 4 + r]} * v[k];
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            klip[r] += double{w.rzut[k * 4 + r]} * oko[k];
+    return std::abs(klip[0]) <= klip[3] && std::abs(klip[1]) <= klip[3] && std::abs(klip[2]) <= klip[3];
+}
+
+TEST_F(Bufory, LeaveOutOnlyWhatLiesWhollyOutsideTheView)
+{
+    wypelnij({"", 600, 700, 20.0});
+    tryb_rysowania = "wypelnienie";
+    precyzja = 1;
+    koloruj = true;
+    for (const auto& [pochylenie, obrot] : std::vector<std::pair<float, float>>{{30, 0}, {30, 45}, {5, 200}, {89, 10}}) {
+        SCOPED_TRACE(std::to_string(pochylenie) + " " + std::to_string(obrot));
+        const widok w = widok_z_gory(pochylenie, obrot);
+        nagrywarka::ustaw_macierze(w.model, w.rzut);
+        nagrywarka::wyczysc();
+        rysuj_teren_wprost();
+        const auto wszystkie = nagrywarka::elementy(nagrywarka::prymitywy());
+        const auto po_wprost = nagrywarka::biezacy_kolor();
+        nagrywarka::wyczysc();
+        rysuj_teren();
+        const auto narysowane = nagrywarka::elementy(nagrywarka::prymitywy());
+        EXPECT_EQ(nagrywarka::biezacy_kolor(), po_wprost);
+
+        // What is drawn is the walk's elements in the walk's order, each
+        // element with a vertex in view among them, and fewer in all.
+        std::size_t k = 0, widocznych = 0;
+        for (const auto& e : wszystkie) {
+            bool widoczny = false;
+            for (const auto& v : e.wierzcholki)
+                widoczny = widoczny || wewnatrz(w, v.p);
+            widocznych += widoczny;
+            if (k < narysowane.size() && narysowane[k] == e)
+                ++k;
+            else
+                EXPECT_FALSE(widoczny) << "a visible element was left out";
+        }
+        EXPECT_EQ(k, narysowane.size()) << "something drawn that the walk does not draw, or out of order";
+        EXPECT_GT(widocznych, 0u);
+        EXPECT_LT(narysowane.size(), wszystkie.size());
+    }
+}
+
+}  // namespace
