@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the built viewer on the sample map, under a private
+# Xvfb with openbox, into docs/. Builds nothing.
+#   tools/screenshot.sh [build dir] [map] [picture]
+# Defaults: build-release (what tools/run.sh builds), maps/przyklad.ckrv,
+# docs/screenshot.png. With xdotool installed the view is first tilted by
+# a mouse drag; without it the picture shows the edge-on start view.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+budowa="${1:-build-release}"
+program="$budowa/main/melvan3d"
+mapa="${2:-maps/przyklad.ckrv}"
+obraz="${3:-docs/screenshot.png}"
+
+[ -x "$program" ] || { echo "$program not found: build the viewer first" >&2; exit 1; }
+[ -f "$mapa" ] || { echo "$mapa not found" >&2; exit 1; }
+mkdir -p "$(dirname "$obraz")"
+
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { numer=$n; break; }
+done
+[ -n "${numer:-}" ] || { echo "no free X display number" >&2; exit 1; }
+
+pidy=()
+sprzatnij() {
+  for ((i = ${#pidy[@]} - 1; i >= 0; i--)); do kill "${pidy[i]}" 2>/dev/null || true; done
+}
+trap sprzatnij EXIT
+
+Xvfb ":$numer" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pidy+=($!)
+export DISPLAY=":$numer"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pidy+=($!)
+sleep 0.5
+
+# The viewer takes its argument with one extra character on each side; the
+# caption shows the path as given.
+QT_QPA_PLATFORM=xcb "$program" "'$mapa'" >/dev/null 2>&1 &
+pidy+=($!)
+# It maximises one second after start.
+sleep 2.5
+
+if command -v xdotool >/dev/null; then
+  # Tilt towards the top view and turn a little: a left drag up and left.
+  xdotool mousemove 700 500 mousedown 1
+  for i in $(seq 1 20); do xdotool mousemove $((700 - i * 3)) $((500 - i * 5)); sleep 0.02; done
+  xdotool mouseup 1 mousemove 1279 799
+  sleep 0.5
+fi
+
+import -window root "$obraz"
+echo "wrote $obraz"
