@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "siatka.h"
 
@@ -57,8 +58,22 @@ inline constexpr int kod_zakres = 201;
 inline constexpr int kod_brak_pamieci = 203;
 
 // --- Loader and setters ----------------------------------------------------
-// Loads the ".ckrv" map at path nazwa. Throws blad_mapy on failure.
+// Loads the map at path nazwa. Throws blad_mapy on failure. A name ending in
+// ".ckrv" (in any case) is read as a ".ckrv" map; any other goes to
+// wczytaj_inna_mape when one is set, and is read as a ".ckrv" map otherwise.
 void wczytaj_mape(const std::string& nazwa);
+
+// A reader of other map formats (elevation rasters), set by the program's
+// start where one is built in. It fills the whole model or, on failure,
+// throws blad_mapy and leaves the model as it was.
+using czytnik_map = void (*)(const std::string& nazwa);
+extern czytnik_map wczytaj_inna_mape;
+
+// The grid size, columns and rows, for kolumny and wiersze, checked before
+// anything is allocated: throws "Range check error" where the size cannot be
+// represented and "Out of memory" where it, with the grid it replaces, would
+// take more than half the machine's memory.
+std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t kolumny, std::int32_t wiersze);
 
 void ustaw_tryb_rysowania(const std::string& tryb);
 void ustaw_precyzje(std::int32_t krok);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <new>
 #include <utility>
@@ -102,9 +103,24 @@ std::size_t pamiec_fizyczna()
     return static_cast<std::size_t>(strony) * static_cast<std::size_t>(strona);
 }
 
-// The grid dimensions a header asks for, checked before anything is
-// allocated. The "+ 1" wraps as the 32-bit arithmetic of the format's
-// runtime does, so 2147483647 is refused as a range error.
+bool nazwa_mapy_ckrv(const std::string& nazwa)
+{
+    static constexpr char rozszerzenie[] = ".ckrv";
+    constexpr std::size_t n = sizeof rozszerzenie - 1;
+    if (nazwa.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(nazwa[nazwa.size() - n + i])) != rozszerzenie[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+czytnik_map wczytaj_inna_mape = nullptr;
+
+// The "+ 1" wraps as the 32-bit arithmetic of the format's runtime does, so
+// 2147483647 is refused as a range error.
 std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t w)
 {
     const auto k1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + 1u);
@@ -124,6 +140,8 @@ std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t 
         zglos_blad(kod_brak_pamieci);
     return {static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)};
 }
+
+namespace {
 
 void zmien_wymiary_siatki()
 {
@@ -153,6 +171,11 @@ void dopasuj_po_bledzie(std::int32_t stare_wiersze, std::int32_t stare_kolumny)
 
 void wczytaj_mape(const std::string& nazwa)
 {
+    if (wczytaj_inna_mape && !nazwa_mapy_ckrv(nazwa)) {
+        wczytaj_inna_mape(nazwa);
+        wysokosci.zmieniono();
+        return;
+    }
     plik p(nazwa);
     czytnik_tekstu czytnik(p.fd(), nazwa);
     // From here on cells may change, whether the load ends well or not.
