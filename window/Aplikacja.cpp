@@ -1,6 +1,7 @@
 #include "Aplikacja.h"
 
 #include <QMessageBox>
+#include <QMetaObject>
 
 #include <exception>
 #include <memory>
@@ -43,4 +44,10 @@ QMessageBox* utworz_okno_bledu(const QString& komunikat) {
 void pokaz_blad(const QString& komunikat) {
     std::unique_ptr<QMessageBox> okno(utworz_okno_bledu(komunikat));
     okno->exec();
+}
+
+void zglos_w_zdarzeniu(std::exception_ptr blad) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [blad] { std::rethrow_exception(blad); },
+        Qt::QueuedConnection);
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QString>
 
+#include <exception>
+
 class QMessageBox;
 
 // The application title: names the program and captions every error box.
@@ -32,3 +34,19 @@ QMessageBox* utworz_okno_bledu(const QString& komunikat);
 
 // Shows the error box, modal, and returns when it is closed.
 void pokaz_blad(const QString& komunikat);
+
+// Hands an error caught where it must not unwind any further (Qt's painting
+// and GL set-up, which are not built to be unwound through) on to the
+// application: it is raised again in an event of its own, and reported there.
+void zglos_w_zdarzeniu(std::exception_ptr blad);
+
+// Runs an entry point that Qt calls from deep inside its own event handling,
+// handing any error on with zglos_w_zdarzeniu.
+template <typename Funkcja>
+void bez_wyjatku_przez_qt(Funkcja&& funkcja) {
+    try {
+        funkcja();
+    } catch (...) {
+        zglos_w_zdarzeniu(std::current_exception());
+    }
+}

@@ -1,5 +1,6 @@
 #include "Powierzchnia.h"
 
+#include "Aplikacja.h"
 #include "Okno3d.h"
 
 #include <QKeyEvent>
@@ -12,20 +13,29 @@ TPowierzchnia::TPowierzchnia(TOpenGL& okno, QWidget* parent) : QOpenGLWidget(par
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void TPowierzchnia::initializeGL() { okno_.ustanow_kontekst(); }
+// Every entry point hands its errors on to the application rather than
+// unwinding through the widget's painting and event code.
 
-void TPowierzchnia::resizeGL(int, int) { okno_.ustanow_kontekst(); }
+void TPowierzchnia::initializeGL() {
+    bez_wyjatku_przez_qt([this] { okno_.ustanow_kontekst(); });
+}
 
-void TPowierzchnia::paintGL() { okno_.FormPaint(); }
+void TPowierzchnia::resizeGL(int, int) {
+    bez_wyjatku_przez_qt([this] { okno_.ustanow_kontekst(); });
+}
+
+void TPowierzchnia::paintGL() {
+    bez_wyjatku_przez_qt([this] { okno_.FormPaint(); });
+}
 
 void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
     QOpenGLWidget::resizeEvent(zdarzenie);
-    okno_.FormResize();
+    bez_wyjatku_przez_qt([this] { okno_.FormResize(); });
 }
 
 void TPowierzchnia::mouseMoveEvent(QMouseEvent* zdarzenie) {
     const QPoint p = zdarzenie->position().toPoint();
-    okno_.FormMouseMove(zdarzenie->buttons(), p.x(), p.y());
+    bez_wyjatku_przez_qt([&] { okno_.FormMouseMove(zdarzenie->buttons(), p.x(), p.y()); });
 }
 
 void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
@@ -35,8 +45,10 @@ void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
         zdarzenie->ignore();
         return;
     }
-    okno_.FormKeyDown(zdarzenie->key(), zdarzenie->modifiers());
-    const QString tekst = zdarzenie->text();
-    if (tekst.size() == 1)
-        okno_.FormKeyPress(tekst.front());
+    bez_wyjatku_przez_qt([&] {
+        okno_.FormKeyDown(zdarzenie->key(), zdarzenie->modifiers());
+        const QString tekst = zdarzenie->text();
+        if (tekst.size() == 1)
+            okno_.FormKeyPress(tekst.front());
+    });
 }

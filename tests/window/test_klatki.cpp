@@ -15,6 +15,8 @@
 
 #include <GL/gl.h>
 
+#include <stdexcept>
+
 namespace {
 
 const QColor jasnoszary(179, 179, 179);   // 0.7
@@ -141,6 +143,7 @@ private slots:
         QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
 
         okno.Timer1->stop();
+        const QOpenGLContext* kontekst = okno.Powierzchnia->context();
         const qsizetype przed = tlo.kolory.size();
         okno.resize(800, okno.height() + 50);
         QTRY_COMPARE(okno.Powierzchnia->width(), 800);
@@ -149,6 +152,8 @@ private slots:
         okno.Timer1->start();
         QTRY_VERIFY(tlo.kolory.size() > przed + 1);
         QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
+        // The same context goes on; none is left behind.
+        QCOMPARE(okno.Powierzchnia->context(), kontekst);
     }
 
     // One second after start the window is maximised; the picture fills the
@@ -168,6 +173,26 @@ private slots:
         const double oczekiwana = double(klient.width()) / klient.height();
         QVERIFY2(qAbs(proporcja - oczekiwana) < 0.02 * oczekiwana,
                  qPrintable(QStringLiteral("%1 vs %2").arg(proporcja).arg(oczekiwana)));
+    }
+
+    // An error inside a frame is reported once in the error box, and the
+    // surface goes on drawing.
+    void blad_w_klatce_zgloszony_rysowanie_trwa() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        ObserwatorBledow obserwator;
+        int ile = 0;
+        connect(&okno, &TOpenGL::narysowano_klatke, this, [&] {
+            if (++ile == 1)
+                throw std::runtime_error("Awaria klatki");
+        });
+        QTRY_COMPARE(obserwator.okna.size(), 1);
+        QCOMPARE(obserwator.okna.front().tekst, QStringLiteral("Awaria klatki."));
+        const int po_bledzie = ile;
+        QTRY_VERIFY(ile > po_bledzie + 2);
+        QCOMPARE(znajdz_kolor(klatka(okno), jasnoszary, 1).liczba, 615 * 491);
+        QCOMPARE(obserwator.okna.size(), 1);
     }
 
     // At most 100 redraws and 100 rotation ticks a second, each tick one

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -240,6 +241,10 @@ private slots:
         pokaz_i_czekaj(okno);
         QCOMPARE(okno.Powierzchnia->size(), QSize(615, 491));
         QVERIFY(okno.geometry().top() < okno.Powierzchnia->mapToGlobal(QPoint(0, 0)).y());
+        // Centred on the screen; a window manager's frame may shift it a little.
+        const QPoint srodek = okno.screen()->availableGeometry().center();
+        QVERIFY2((okno.geometry().center() - srodek).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(okno.geometry().center().x()).arg(okno.geometry().center().y())));
 
         QVERIFY(okno.Panel1->isHidden());
         QVERIFY(okno.Panel2->isHidden());
