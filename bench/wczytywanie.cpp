@@ -242,10 +242,12 @@ int main(int argc, char** argv)
         ponowny.push_back(zmierz([] {}, [&] { obiekty::wczytaj_mape(wzor); }));
         obiekty::zwolnij_model();
 
-        std::vector<std::int32_t> siatka;
-        // Preallocated: its peak counts the grid, its time does not.
-        strumien.push_back(zmierz([&] { siatka.assign(komorek, 0); },
-                                  [&] { suma_strumienia = wczytaj_strumieniem(wzor, siatka, bok); }));
+        // Like the loader's first load, the loop reads into a grid it makes,
+        // and its time counts that grid's allocation and first touch.
+        strumien.push_back(zmierz([] {}, [&] {
+            std::vector<std::int32_t> siatka(komorek);
+            suma_strumienia = wczytaj_strumieniem(wzor, siatka, bok);
+        }));
     }
 
     wypisz("obiekty::wczytaj_mape", loader, bajty_pliku, bajty_siatki);

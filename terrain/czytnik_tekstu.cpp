@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -12,8 +13,9 @@ namespace obiekty {
 
 namespace {
 
-constexpr std::size_t rozmiar_bufora = 1 << 20;
-constexpr unsigned char znak_konca = 26;  // Ctrl-Z
+constexpr std::size_t najwiekszy_bufor = 1 << 20;
+constexpr std::size_t najmniejszy_bufor = 4096;
+constexpr unsigned char znak_konca = czytnik_tekstu::znak_konca;
 
 bool cyfra(char z) { return z >= '0' && z <= '9'; }
 
@@ -120,9 +122,14 @@ bool parsuj_rzeczywista(const char* z, std::size_t n, double& wynik)
     return true;
 }
 
-czytnik_tekstu::czytnik_tekstu(int fd, std::string nazwa)
-    : fd_(fd), nazwa_(std::move(nazwa)), bufor_(new unsigned char[rozmiar_bufora])
+czytnik_tekstu::czytnik_tekstu(int fd, std::string nazwa, std::size_t rozmiar)
+    : fd_(fd),
+      nazwa_(std::move(nazwa)),
+      // One byte over the size, so that a file read whole also sees its end
+      // in one call.
+      rozmiar_bufora_(std::clamp(rozmiar + 1, najmniejszy_bufor, najwiekszy_bufor))
 {
+    bufor_.reset(new unsigned char[rozmiar_bufora_]);
 }
 
 bool czytnik_tekstu::uzupelnij()
@@ -130,7 +137,7 @@ bool czytnik_tekstu::uzupelnij()
     if (wyczerpany_)
         return false;
     for (;;) {
-        const ssize_t n = ::read(fd_, bufor_.get(), rozmiar_bufora);
+        const ssize_t n = ::read(fd_, bufor_.get(), rozmiar_bufora_);
         if (n > 0) {
             pozycja_ = 0;
             koniec_ = static_cast<std::size_t>(n);
@@ -221,9 +228,5 @@ bool czytnik_tekstu::czytaj_rzeczywista(double& wynik)
     return dobra;
 }
 
-bool czytnik_tekstu::koniec()
-{
-    return !jest_bajt() || bufor_[pozycja_] == znak_konca;
-}
 
 }  // namespace obiekty

@@ -13,9 +13,10 @@ namespace obiekty {
 
 class czytnik_tekstu {
 public:
-    // Reads from the open descriptor fd (not owned). nazwa names the file in
-    // error messages.
-    czytnik_tekstu(int fd, std::string nazwa);
+    // Reads from the open descriptor fd (not owned) of a file of the given
+    // size (which only sizes the buffer). nazwa names the file in error
+    // messages.
+    czytnik_tekstu(int fd, std::string nazwa, std::size_t rozmiar);
 
     // Reads one value and skips the rest of its line. Returns false when the
     // characters are not a valid number of the kind (the line is still
@@ -26,8 +27,24 @@ public:
     }
     bool czytaj_rzeczywista(double& wynik);
 
+    // Reads up to n values of the common line "[-]digits" (up to nine digits,
+    // ended by LF or CR LF) into cele, one after another, and stops at the
+    // first other line, at a byte 26 or near the end of the buffer, leaving
+    // that to czytaj_calkowita. Returns how many it read; after each, as after
+    // czytaj_calkowita, the end-of-file test would have found bytes left.
+    std::size_t czytaj_krotkie_linie(std::int32_t* cele, std::size_t n)
+    {
+        std::size_t k = 0;
+        // A byte 26 after a line starts no such line, so the loop stops there.
+        while (k < n && czytaj_krotka_linie(cele[k]))
+            ++k;
+        return k;
+    }
+
     // True when no byte is left, or the next byte is 26.
-    bool koniec();
+    bool koniec() { return !jest_bajt() || bufor_[pozycja_] == znak_konca; }
+
+    static constexpr unsigned char znak_konca = 26;  // Ctrl-Z
 
     static constexpr std::size_t dlugosc_calkowitej = 32;
     static constexpr std::size_t dlugosc_rzeczywistej = 64;
@@ -72,6 +89,7 @@ private:
     int fd_;
     std::string nazwa_;
     std::unique_ptr<unsigned char[]> bufor_;
+    std::size_t rozmiar_bufora_;
     std::size_t pozycja_ = 0;
     std::size_t koniec_ = 0;
     bool wyczerpany_ = false;

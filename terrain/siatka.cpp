@@ -4,7 +4,65 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
+// The sanitizers watch heap blocks, not mappings: under them the grid is a
+// heap block, so that a read outside it is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define SIATKA_NA_STERCIE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIATKA_NA_STERCIE 1
+#endif
+#endif
+
 namespace obiekty {
+
+namespace {
+constexpr std::size_t wielka_strona = std::size_t{2} << 20;
+}
+
+void zwalniacz_siatki::operator()(std::int32_t* p) const
+{
+#ifdef SIATKA_NA_STERCIE
+    std::free(p);
+#else
+    ::munmap(p, bajtow);
+#endif
+}
+
+std::unique_ptr<std::int32_t[], siatka::zwalniacz> siatka::przydziel(std::size_t komorek)
+{
+#ifdef SIATKA_NA_STERCIE
+    auto* p = static_cast<std::int32_t*>(std::calloc(komorek, sizeof(std::int32_t)));
+    if (!p)
+        throw std::bad_alloc();
+    return {p, zwalniacz{komorek * sizeof(std::int32_t)}};
+#else
+    const std::size_t bajtow = komorek * sizeof(std::int32_t);
+    if (bajtow < wielka_strona) {
+        void* p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return {static_cast<std::int32_t*>(p), zwalniacz{bajtow}};
+    }
+    // Aligned to a huge page: map one more and trim both ends.
+    const std::size_t zaokraglone = (bajtow + wielka_strona - 1) / wielka_strona * wielka_strona;
+    void* p = ::mmap(nullptr, zaokraglone + wielka_strona, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    auto* poczatek = static_cast<char*>(p);
+    auto* wyrownany = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(poczatek) + wielka_strona - 1) &
+                                              ~(std::uintptr_t{wielka_strona} - 1));
+    if (wyrownany > poczatek)
+        ::munmap(poczatek, static_cast<std::size_t>(wyrownany - poczatek));
+    const std::size_t za_koncem = static_cast<std::size_t>(poczatek + zaokraglone + wielka_strona - (wyrownany + zaokraglone));
+    if (za_koncem > 0)
+        ::munmap(wyrownany + zaokraglone, za_koncem);
+    ::madvise(wyrownany, zaokraglone, MADV_HUGEPAGE);
+    return {reinterpret_cast<std::int32_t*>(wyrownany), zwalniacz{zaokraglone}};
+#endif
+}
 
 void siatka::zmien_wymiary(std::size_t kolumny, std::size_t wiersze)
 {
@@ -12,10 +70,7 @@ void siatka::zmien_wymiary(std::size_t kolumny, std::size_t wiersze)
         return;
     // At least one cell, so that column views never offset a null pointer.
     const std::size_t komorek = std::max<std::size_t>(kolumny * wiersze, 1);
-    std::unique_ptr<std::int32_t[], zwalniacz> nowe(
-        static_cast<std::int32_t*>(std::calloc(komorek, sizeof(std::int32_t))));
-    if (!nowe)
-        throw std::bad_alloc();
+    auto nowe = przydziel(komorek);
     const std::size_t wspolne_kolumny = std::min(kolumny, kolumny_);
     const std::size_t wspolne_wiersze = std::min(wiersze, wiersze_);
     if (wspolne_kolumny > 0) {

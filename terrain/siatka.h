@@ -7,6 +7,12 @@
 
 namespace obiekty {
 
+// Gives a grid's cells back to the system.
+struct zwalniacz_siatki {
+    std::size_t bajtow = 0;
+    void operator()(std::int32_t* p) const;
+};
+
 // The height grid, read as grid[column][row]. Cells are stored row after row
 // (row-major by row index), so the map file, which lists a row's columns one
 // after another, fills it front to back, and the drawing walks it the same way.
@@ -58,10 +64,11 @@ public:
     void zmieniono() { ++zmiany_; }
 
 private:
-    struct zwalniacz {
-        void operator()(std::int32_t* p) const { std::free(p); }
-    };
-    // calloc, not a vector: a large new grid costs nothing until it is filled.
+    // Cells come straight from the system, zeroed lazily: a large new grid
+    // costs nothing until it is filled, and is backed by huge pages where
+    // the system has them, so filling it takes few page faults.
+    using zwalniacz = zwalniacz_siatki;
+    static std::unique_ptr<std::int32_t[], zwalniacz> przydziel(std::size_t komorek);
     std::unique_ptr<std::int32_t[], zwalniacz> komorki_;
     std::size_t kolumny_ = 0;
     std::size_t wiersze_ = 0;

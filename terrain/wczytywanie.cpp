@@ -68,12 +68,14 @@ public:
             zglos_blad(kod_brak_dostepu);
         }
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        rozmiar_ = static_cast<std::size_t>(st.st_size);
     }
     ~plik() { zamknij_po_cichu(); }
     plik(const plik&) = delete;
     plik& operator=(const plik&) = delete;
 
     int fd() const { return fd_; }
+    std::size_t rozmiar() const { return rozmiar_; }
 
     // The regular close, whose failure is reported.
     void zamknij(const std::string& nazwa)
@@ -92,6 +94,7 @@ private:
     }
 
     int fd_ = -1;
+    std::size_t rozmiar_ = 0;
 };
 
 std::size_t pamiec_fizyczna()
@@ -177,7 +180,7 @@ void wczytaj_mape(const std::string& nazwa)
         return;
     }
     plik p(nazwa);
-    czytnik_tekstu czytnik(p.fd(), nazwa);
+    czytnik_tekstu czytnik(p.fd(), nazwa, p.rozmiar());
     // From here on cells may change, whether the load ends well or not.
     wysokosci.zmieniono();
 
@@ -213,6 +216,20 @@ void wczytaj_mape(const std::string& nazwa)
     std::int64_t r = 1;
     std::int32_t* wiersz = R >= 1 ? wysokosci.wiersz(1) : nullptr;
     do {
+        if (wiersz && c <= C) {
+            // The rest of the row at once, where its lines are the common kind.
+            const auto n = static_cast<std::int64_t>(
+                czytnik.czytaj_krotkie_linie(wiersz + c, static_cast<std::size_t>(C - c + 1)));
+            if (n > 0) {
+                c += n;
+                if (c == C + 1) {
+                    c = 1;
+                    ++r;
+                    wiersz = r <= R ? wysokosci.wiersz(static_cast<std::size_t>(r)) : nullptr;
+                }
+                continue;
+            }
+        }
         std::int32_t h;
         if (!czytnik.czytaj_calkowita(h))
             zglos_blad(kod_zla_liczba);
