@@ -151,9 +151,9 @@ void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
     format.setDepthBufferSize(16);
     format.setStencilBufferSize(0);
     powierzchnia.setFormat(format);
-    // The surface draws into a texture that has alpha unless told otherwise;
-    // without it destination alpha reads 1.0, so the blend function of
-    // ustaw_opengl writes every fragment opaque.
+    // The widget renders into a texture that has alpha unless told otherwise.
+    // Without an alpha channel destination alpha reads 1.0, so the blend
+    // function of ustaw_opengl writes every fragment opaque.
     powierzchnia.setTextureFormat(GL_RGB8);
 }
 
