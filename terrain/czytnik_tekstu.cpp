@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t najwiekszy_bufor = 1 << 20;
 constexpr std::size_t najmniejszy_bufor = 4096;
-constexpr unsigned char znak_konca = czytnik_tekstu::znak_konca;
 
 bool cyfra(char z) { return z >= '0' && z <= '9'; }
 

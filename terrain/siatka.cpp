@@ -18,10 +18,6 @@
 
 namespace obiekty {
 
-namespace {
-constexpr std::size_t wielka_strona = std::size_t{2} << 20;
-}
-
 void zwalniacz_siatki::operator()(std::int32_t* p) const
 {
 #ifdef SIATKA_NA_STERCIE
@@ -39,6 +35,7 @@ std::unique_ptr<std::int32_t[], siatka::zwalniacz> siatka::przydziel(std::size_t
         throw std::bad_alloc();
     return {p, zwalniacz{komorek * sizeof(std::int32_t)}};
 #else
+    constexpr std::size_t wielka_strona = std::size_t{2} << 20;
     const std::size_t bajtow = komorek * sizeof(std::int32_t);
     if (bajtow < wielka_strona) {
         void* p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
