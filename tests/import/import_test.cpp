@@ -1,0 +1,360 @@
+// Rasters opened through GDAL into the terrain model: the three common
+// formats, rounding, nodata, scale, errors and what a failure leaves.
+
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include "import_rastra.h"
+#include "model_testowy.h"
+
+using namespace obiekty;
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int32_t i32_max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t i32_min = std::numeric_limits<std::int32_t>::min();
+
+struct geotiff {
+    geotiff(int k, int w, GDALDataType t = GDT_Float32) : kolumny(k), wiersze(w), typ(t) {}
+    int kolumny, wiersze;
+    std::vector<double> wartosci;  // row after row, the first row first
+    GDALDataType typ;
+    std::optional<double> brak;
+    int epsg = 0;                   // 0: no spatial reference
+    std::optional<double> komorka;  // no geotransform when absent
+    double polnoc = 0.0;            // the top edge's coordinate
+    std::vector<const char*> opcje;
+};
+
+// Writes a GeoTIFF with GDAL's own driver.
+void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
+{
+    GDALAllRegister();
+    std::vector<const char*> opcje = t.opcje;
+    opcje.push_back(nullptr);
+    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), t.kolumny, t.wiersze, 1, t.typ,
+                                const_cast<char**>(opcje.data()));
+    ASSERT_NE(z, nullptr);
+    GDALRasterBandH b = GDALGetRasterBand(z, 1);
+    if (t.brak)
+        GDALSetRasterNoDataValue(b, *t.brak);
+    if (t.komorka) {
+        double gt[6] = {0.0, *t.komorka, 0.0, t.polnoc, 0.0, -*t.komorka};
+        GDALSetGeoTransform(z, gt);
+    }
+    if (t.epsg) {
+        OGRSpatialReferenceH u = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(u, t.epsg);
+        OSRSetAxisMappingStrategy(u, OAMS_TRADITIONAL_GIS_ORDER);
+        GDALSetSpatialRef(z, u);
+        OSRDestroySpatialReference(u);
+    }
+    std::vector<double> w = t.wartosci;
+    ASSERT_EQ(GDALRasterIO(b, GF_Write, 0, 0, t.kolumny, t.wiersze, w.data(), t.kolumny, t.wiersze, GDT_Float64, 0,
+                           0),
+              CE_None);
+    GDALClose(z);
+}
+
+class Import : public testy::ModelTerenu {
+protected:
+    void SetUp() override
+    {
+        testy::ModelTerenu::SetUp();
+        import_rastra::zarejestruj_import_rastrow();
+    }
+    void TearDown() override
+    {
+        wczytaj_inna_mape = nullptr;
+        testy::ModelTerenu::TearDown();
+    }
+    std::string sciezka(const std::string& nazwa) const { return (pliki.folder() / nazwa).string(); }
+};
+
+// Heights of rows 1.. as the grid holds them, columns 1..kolumny.
+std::vector<std::vector<std::int32_t>> wiersze_siatki()
+{
+    std::vector<std::vector<std::int32_t>> w;
+    for (std::int32_t r = 1; r <= wiersze; ++r) {
+        w.emplace_back();
+        for (std::int32_t c = 1; c <= kolumny; ++c)
+            w.back().push_back(wysokosci[c][r]);
+    }
+    return w;
+}
+
+// --- The three formats -----------------------------------------------------
+
+// The same 3 x 2 map in each format: first row 10.4, nodata, 7.5; second
+// row nodata, 3.5, 12. Nodata takes the lowest valid height, 4.
+struct format {
+    const char* opis;
+    const char* nazwa;
+    void (*zapisz)(const std::string& sciezka);
+};
+
+const std::vector<std::vector<std::int32_t>> oczekiwana_mapa{{10, 4, 8}, {4, 4, 12}};
+
+const format formaty[] = {
+    {"GeoTIFF with a nodata value and a NaN", "mapa.tif",
+     [](const std::string& s) {
+         geotiff t(3, 2);
+         t.wartosci = {10.4, -9999, 7.5, nan, 3.5, 12};
+         t.brak = -9999;
+         zapisz_geotiff(s, t);
+     }},
+    {"ESRI ASCII grid", "mapa.asc",
+     [](const std::string& s) {
+         std::ofstream(s) << "ncols 3\nnrows 2\nxllcorner 500000\nyllcorner 5500000\ncellsize 30\n"
+                             "NODATA_value -9999\n10.4 -9999 7.5\n-9999 3.5 12.0\n";
+     }},
+    {"GeoTIFF of 16-bit integers, upper-case name", "MAPA.TIF",
+     [](const std::string& s) {
+         geotiff t(3, 2, GDT_Int16);
+         t.wartosci = {10, -32768, 8, -32768, 4, 12};
+         t.brak = -32768;
+         zapisz_geotiff(s, t);
+     }},
+};
+
+class Formaty : public Import, public ::testing::WithParamInterface<format> {};
+
+TEST_P(Formaty, OpenThroughTheLoaderWithTheFirstRowAsRowOne)
+{
+    const std::string s = sciezka(GetParam().nazwa);
+    GetParam().zapisz(s);
+    wczytaj_mape(s);
+    EXPECT_EQ(wiersze, 2);
+    EXPECT_EQ(kolumny, 3);
+    ASSERT_EQ(wysokosci.size(), 4u);
+    ASSERT_EQ(wysokosci.liczba_wierszy(), 3u);
+    EXPECT_EQ(wiersze_siatki(), oczekiwana_mapa);
+    EXPECT_GT(skala, 0.0);
+    EXPECT_TRUE(std::isfinite(skala));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trzy, Formaty, ::testing::ValuesIn(formaty));
+
+TEST_F(Import, SrtmTileOf1201Squared)
+{
+    // SRTM3: big-endian 16-bit heights, the northern row first, -32768 for
+    // voids; GDAL knows the tile by its name.
+    constexpr int n = 1201;
+    const auto wysokosc = [](int c, int r) { return static_cast<std::int16_t>((c * 7 + r * 3) % 2500 - 40); };
+    const auto pustka = [](int c, int r) { return (c % 97 == 5 && r % 89 == 7); };
+    std::string bajty;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const auto h = static_cast<std::uint16_t>(pustka(c, r) ? -32768 : wysokosc(c, r));
+            bajty += static_cast<char>(h >> 8);
+            bajty += static_cast<char>(h & 0xff);
+        }
+    const std::string s = pliki.zapisz("N50E019.hgt", bajty);
+
+    import_rastra::wczytaj_raster(s);
+    ASSERT_EQ(wiersze, n);
+    ASSERT_EQ(kolumny, n);
+    for (int r = 0; r < n; r += 60)
+        for (int c = 0; c < n; c += 60)
+            ASSERT_EQ(wysokosci[c + 1][r + 1], pustka(c, r) ? -40 : wysokosc(c, r)) << c << "," << r;
+    EXPECT_EQ(wysokosci[n][n], wysokosc(n - 1, n - 1));
+    EXPECT_EQ(wysokosci[5 + 1][7 + 1], -40) << "a void takes the lowest height";
+    // Cells of 3 seconds of arc are too small for the relief to read at true
+    // scale: it is raised to a fifth of the side.
+    EXPECT_NEAR((2459.0 + 40.0) / skala, n / 5.0, 0.5);
+    EXPECT_LT(doliny_od, doliny_do);
+    EXPECT_LT(gory_od, gory_do);
+}
+
+// --- Values ----------------------------------------------------------------
+
+TEST_F(Import, RoundsToTheNearestHalvesAwayFromZeroWithinThe32BitRange)
+{
+    const std::vector<std::pair<double, std::int32_t>> przypadki{
+        {2.5, 3},      {-2.5, -3},      {0.5, 1},           {-0.5, -1},          {1.4999, 1},
+        {-7.51, -8},   {1e12, i32_max}, {-1e12, i32_min},   {2147483646.6, i32_max},
+        {-2147483648.4, i32_min},       {1e300, i32_max},   {0.0, 0}};
+    geotiff t(static_cast<int>(przypadki.size()), 1, GDT_Float64);
+    for (const auto& p : przypadki)
+        t.wartosci.push_back(p.first);
+    const std::string s = sciezka("zaokraglenia.tif");
+    zapisz_geotiff(s, t);
+    import_rastra::wczytaj_raster(s);
+    ASSERT_EQ(kolumny, static_cast<std::int32_t>(przypadki.size()));
+    for (std::size_t i = 0; i < przypadki.size(); ++i)
+        EXPECT_EQ(wysokosci[i + 1][1], przypadki[i].second) << przypadki[i].first;
+}
+
+struct skala_t {
+    const char* opis;
+    int epsg;
+    std::optional<double> komorka;
+    double polnoc;
+    double wzgledna;  // height range
+    double oczekiwana;
+};
+
+class Skala : public Import, public ::testing::WithParamInterface<skala_t> {};
+
+TEST_P(Skala, FollowsTheCellSizeWithinAFifthToAThirdOfTheSide)
+{
+    // 100 x 100 cells rising evenly from 0 to the height range.
+    const auto& p = GetParam();
+    geotiff t(100, 100, GDT_Float64);
+    t.epsg = p.epsg;
+    t.komorka = p.komorka;
+    t.polnoc = p.polnoc;
+    for (int i = 0; i < 100 * 100; ++i)
+        t.wartosci.push_back(std::round(p.wzgledna * i / (100 * 100 - 1)));
+    const std::string s = sciezka("skala.tif");
+    zapisz_geotiff(s, t);
+    import_rastra::wczytaj_raster(s);
+    EXPECT_NEAR(skala, p.oczekiwana, p.oczekiwana * 0.005);
+}
+
+// 1/1200 of a degree is 92.66 m along a meridian.
+INSTANTIATE_TEST_SUITE_P(
+    Komorki, Skala,
+    ::testing::Values(skala_t{"UTM metres at true scale", 32633, 30.0, 5600000.0, 750.0, 30.0},
+                      skala_t{"degrees at the equator", 4326, 1.0 / 1200, 0.04, 2316.0, 92.66},
+                      // Across, a degree at 60 degrees north is half as long.
+                      skala_t{"degrees at 60 north", 4326, 1.0 / 1200, 60.04, 1737.0, (92.66 + 46.33) / 2},
+                      skala_t{"lowland raised to a fifth", 32633, 30.0, 5600000.0, 60.0, 3.0},
+                      skala_t{"cliff lowered to a third", 32633, 1.0, 5600000.0, 750.0, 22.5},
+                      skala_t{"no georeferencing: a quarter", 0, std::nullopt, 0.0, 100.0, 4.0}));
+
+// --- Errors and what they leave ---------------------------------------------
+
+struct blad_t {
+    const char* opis;
+    const char* nazwa;
+    void (*zapisz)(const std::string& sciezka);  // nullptr: no file at all
+    int kod;
+    const char* tekst;  // followed by the path where it ends in " - "
+};
+
+const blad_t bledy[] = {
+    {"no such file", "brak.tif", nullptr, import_rastra::kod_nieobslugiwany_format, "Unsupported map format - "},
+    {"text that is no raster", "notatka.txt",
+     [](const std::string& s) { std::ofstream(s) << "to nie jest mapa\n120\n"; },
+     import_rastra::kod_nieobslugiwany_format, "Unsupported map format - "},
+    {"empty file", "pusty.tif", [](const std::string& s) { std::ofstream{s}; },
+     import_rastra::kod_nieobslugiwany_format, "Unsupported map format - "},
+    {"every cell nodata", "puste.asc",
+     [](const std::string& s) {
+         std::ofstream(s) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+                             "-9999 -9999\n-9999 -9999\n";
+     },
+     import_rastra::kod_brak_wysokosci, "Map holds no heights, every cell is nodata - "},
+    {"a million by a million cells", "wielka.vrt",
+     [](const std::string& s) {
+         std::ofstream(s) << "<VRTDataset rasterXSize=\"1000000\" rasterYSize=\"1000000\">"
+                             "<VRTRasterBand dataType=\"Int16\" band=\"1\"/></VRTDataset>\n";
+     },
+     kod_brak_pamieci, "Out of memory"},
+    {"grid cut short", "krotka.asc",
+     [](const std::string& s) {
+         std::ofstream(s) << "ncols 2\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n";
+     },
+     import_rastra::kod_blad_odczytu, "Read error - "},
+    {"compressed strip damaged", "uszkodzona.tif",
+     [](const std::string& s) {
+         geotiff t(64, 64);
+         t.opcje = {"COMPRESS=DEFLATE", "BLOCKYSIZE=1"};
+         for (int i = 0; i < 64 * 64; ++i)
+             t.wartosci.push_back(i % 251);
+         zapisz_geotiff(s, t);
+         // Garbage over the strip of the 40th row.
+         GDALDatasetH z = GDALOpen(s.c_str(), GA_ReadOnly);
+         const char* gdzie = GDALGetMetadataItem(GDALGetRasterBand(z, 1), "BLOCK_OFFSET_0_40", "TIFF");
+         const long przesuniecie = gdzie ? std::stol(gdzie) : 0;
+         GDALClose(z);
+         ASSERT_GT(przesuniecie, 0);
+         std::fstream f(s, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(przesuniecie);
+         f << std::string(16, '\xff');
+     },
+     import_rastra::kod_blad_odczytu, "Read error - "},
+};
+
+class Bledy : public Import, public ::testing::WithParamInterface<blad_t> {};
+
+TEST_P(Bledy, RaiseTheirErrorAndLeaveTheModelAsItWas)
+{
+    const auto& p = GetParam();
+    wczytaj(testy::mapa(2, 3, "2.5", {-10, 0, 0, 100, 90, 500, 490, 900}, {1, 2, 3, 4, 5, 6}));
+    const auto przed = wiersze_siatki();
+    const std::uint64_t zmiany = wysokosci.zmiany();
+    const std::string s = sciezka(p.nazwa);
+    if (p.zapisz)
+        p.zapisz(s);
+    if (HasFatalFailure())
+        return;
+    try {
+        wczytaj_mape(s);
+        FAIL() << "no error";
+    } catch (const blad_mapy& b) {
+        EXPECT_EQ(b.kod(), p.kod);
+        const std::string tekst = p.tekst;
+        EXPECT_EQ(b.what(), tekst.ends_with(" - ") ? tekst + s : tekst);
+    }
+    EXPECT_EQ(wiersze, 2);
+    EXPECT_EQ(kolumny, 3);
+    EXPECT_EQ(skala, 2.5);
+    EXPECT_EQ((std::vector{depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do}),
+              (std::vector{-10, 0, 0, 100, 90, 500, 490, 900}));
+    EXPECT_EQ(wysokosci.size(), 4u);
+    EXPECT_EQ(wysokosci.liczba_wierszy(), 3u);
+    EXPECT_EQ(wiersze_siatki(), przed);
+    EXPECT_GE(wysokosci.zmiany(), zmiany);
+}
+
+INSTANTIATE_TEST_SUITE_P(Przypadki, Bledy, ::testing::ValuesIn(bledy));
+
+// --- The grid replaced -------------------------------------------------------
+
+class Zastapienie : public Import, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(Zastapienie, KeepsNoCellOfTheMapBefore)
+{
+    // The map before: every cell, row 0 and column 0 included, at 77.
+    const auto [w, k] = GetParam();
+    wczytaj(testy::mapa(w, k, "1", {-1, 0, 0, 10, 9, 20, 19, 100}, std::vector<int>(w * k, 77)));
+    for (std::size_t c = 0; c < wysokosci.size(); ++c)
+        for (std::size_t r = 0; r < wysokosci.liczba_wierszy(); ++r)
+            wysokosci[c][r] = 77;
+    const std::uint64_t zmiany = wysokosci.zmiany();
+
+    const std::string s = pliki.zapisz("mala.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                                                   "1 2 3\n4 5 6\n");
+    wczytaj_mape(s);
+    ASSERT_EQ(wysokosci.size(), 4u);
+    ASSERT_EQ(wysokosci.liczba_wierszy(), 3u);
+    const std::vector<std::vector<std::int32_t>> oczekiwane{{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 4, 5, 6}};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            EXPECT_EQ(wysokosci[c][r], oczekiwane[r][c]) << c << "," << r;
+    EXPECT_GT(wysokosci.zmiany(), zmiany) << "what is built from the grid must be built again";
+}
+
+INSTANTIATE_TEST_SUITE_P(MapyPrzed, Zastapienie,
+                         ::testing::Values(std::pair{6, 5}, std::pair{2, 3}, std::pair{1, 1}));
+
+TEST_F(Import, CkrvNamesStillGoToTheMapLoader)
+{
+    // A ".ckrv" map that GDAL would not open, in any case of the extension.
+    for (const char* nazwa : {"mapa.ckrv", "MAPA.CKRV", "Mapa.CkRv"}) {
+        wczytaj(testy::mapa(1, 2, "3", {-1, 0, 0, 10, 9, 20, 19, 100}, {5, 6}), nazwa);
+        EXPECT_EQ(skala, 3.0) << nazwa;
+        EXPECT_EQ(wysokosci[2][1], 6) << nazwa;
+    }
+}
+
+}  // namespace
