@@ -34,10 +34,33 @@ public:
     // czytaj_calkowita, the end-of-file test would have found bytes left.
     std::size_t czytaj_krotkie_linie(std::int32_t* cele, std::size_t n)
     {
+        if (koniec_ - pozycja_ < 16)
+            return 0;
+        // The position stays in a register for the whole run.
+        const unsigned char* p = bufor_.get() + pozycja_;
+        const unsigned char* const granica = bufor_.get() + koniec_ - 16;
         std::size_t k = 0;
-        // A byte 26 after a line starts no such line, so the loop stops there.
-        while (k < n && czytaj_krotka_linie(cele[k]))
-            ++k;
+        while (k < n && p <= granica) {
+            // A byte 26 after a line starts no such line, so the run stops there.
+            const bool ujemna = *p == '-';
+            const unsigned char* q = p + ujemna;
+            unsigned cyfra = *q - unsigned{'0'};
+            if (cyfra > 9)
+                break;
+            std::uint32_t v = cyfra;
+            ++q;
+            for (int i = 0; i < 8 && (cyfra = *q - unsigned{'0'}) <= 9; ++i, ++q)
+                v = v * 10 + cyfra;
+            if (*q == '\n')
+                ++q;
+            else if (*q == '\r' && q[1] == '\n')
+                q += 2;
+            else
+                break;
+            cele[k++] = ujemna ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
+            p = q;
+        }
+        pozycja_ = static_cast<std::size_t>(p - bufor_.get());
         return k;
     }
 
