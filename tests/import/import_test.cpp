@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 #include "import_rastra.h"
@@ -289,7 +290,10 @@ class Bledy : public Import, public ::testing::WithParamInterface<blad_t> {};
 TEST_P(Bledy, RaiseTheirErrorAndLeaveTheModelAsItWas)
 {
     const auto& p = GetParam();
-    wczytaj(testy::mapa(2, 3, "2.5", {-10, 0, 0, 100, 90, 500, 490, 900}, {1, 2, 3, 4, 5, 6}));
+    // A map whose dimensions no fixture shares.
+    std::vector<int> hs(4 * 5);
+    std::iota(hs.begin(), hs.end(), 1);
+    wczytaj(testy::mapa(4, 5, "2.5", {-10, 0, 0, 100, 90, 500, 490, 900}, hs));
     const auto przed = wiersze_siatki();
     const std::uint64_t zmiany = wysokosci.zmiany();
     const std::string s = sciezka(p.nazwa);
@@ -305,13 +309,13 @@ TEST_P(Bledy, RaiseTheirErrorAndLeaveTheModelAsItWas)
         const std::string tekst = p.tekst;
         EXPECT_EQ(b.what(), tekst.ends_with(" - ") ? tekst + s : tekst);
     }
-    EXPECT_EQ(wiersze, 2);
-    EXPECT_EQ(kolumny, 3);
+    EXPECT_EQ(wiersze, 4);
+    EXPECT_EQ(kolumny, 5);
     EXPECT_EQ(skala, 2.5);
     EXPECT_EQ((std::vector{depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do}),
               (std::vector{-10, 0, 0, 100, 90, 500, 490, 900}));
-    EXPECT_EQ(wysokosci.size(), 4u);
-    EXPECT_EQ(wysokosci.liczba_wierszy(), 3u);
+    EXPECT_EQ(wysokosci.size(), 6u);
+    EXPECT_EQ(wysokosci.liczba_wierszy(), 5u);
     EXPECT_EQ(wiersze_siatki(), przed);
     EXPECT_GE(wysokosci.zmiany(), zmiany);
 }
