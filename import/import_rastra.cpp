@@ -77,7 +77,7 @@ struct brak_danych {
 #endif
         wartosc = GDALGetRasterNoDataValue(pasmo, &ma);
         jest = ma != 0;
-        pojedyncza = typ == GDT_Float32;
+        pojedyncza = typ == GDT_Float32 && std::abs(wartosc) <= std::numeric_limits<float>::max();
     }
 
     bool operator()(double v) const
