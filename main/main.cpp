@@ -7,6 +7,7 @@ int main(int argc, char* argv[]) {
     TAplikacja aplikacja(argc, argv);
     TOpenGL OpenGL;
     TOprogzie Oprogzie(&OpenGL);
+    OpenGL.Oprogzie = &Oprogzie;
     OpenGL.show();
     const int wynik = aplikacja.exec();
     obiekty::zwolnij_model();

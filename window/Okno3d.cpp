@@ -1,15 +1,23 @@
 #include "Okno3d.h"
 
+#include "Oprogziefrm.h"
 #include "Powierzchnia.h"
 #include "obiekty.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -132,6 +140,10 @@ QLabel* etykieta(QWidget* rodzic, const char* nazwa, const char* tekst, QPoint m
 
 }  // namespace
 
+bool plik_mapy_cyfrowej(const QString& sciezka) {
+    return sciezka.endsWith(QStringLiteral(".ckrv"), Qt::CaseInsensitive);
+}
+
 void ustaw_odstep(QTimer& timer, int ms) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(std::max(ms, najkrotszy_odstep_timera_ms));
@@ -204,7 +216,10 @@ TOpenGL::TOpenGL(const QStringList& argumenty, QWidget* parent)
     createMenus();
     createPanels();
     createTimers();
+    createDialog();
+    connectCommands();
     placeWindow();
+    setAcceptDrops(true);
 
     QEvent utworzenie(typ_utworzenia());
     QCoreApplication::sendEvent(this, &utworzenie);
@@ -315,6 +330,58 @@ void TOpenGL::createTimers() {
     AutoRun->start();
 }
 
+void TOpenGL::createDialog() {
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilter(QString::fromUtf8(filtr_map));
+    // A name typed without its extension finds the map all the same.
+    OpenDialog1->setDefaultSuffix(QStringLiteral("ckrv"));
+    // Over the always-on-top main window, not behind it.
+    OpenDialog1->setWindowFlag(Qt::WindowStaysOnTopHint);
+    wybierz_plik_mapy = [this]() -> QString {
+        if (OpenDialog1->exec() != QDialog::Accepted)
+            return {};
+        return OpenDialog1->selectedFiles().value(0);
+    };
+}
+
+void TOpenGL::polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)()) {
+    connect(pozycja, &QAction::triggered, this, [this, pozycja, polecenie] {
+        // The menu flips a checkable mark before it reports the click; put it
+        // back, so that the command finds the state the user saw.
+        if (pozycja->isCheckable())
+            pozycja->setChecked(!pozycja->isChecked());
+        // The command runs as an event of its own, after the menu has closed:
+        // an error (a map that fails to load) then reaches the application's
+        // handler without unwinding through the menu's code.
+        QMetaObject::invokeMethod(this, polecenie, Qt::QueuedConnection);
+    });
+}
+
+void TOpenGL::connectCommands() {
+    polacz_polecenie(Otwrzmapcyfrow1, &TOpenGL::Otwrzmapcyfrow1Click);
+    polacz_polecenie(Zamknij1, &TOpenGL::Zamknij1Click);
+    polacz_polecenie(Teren1, &TOpenGL::Teren1Click);
+    polacz_polecenie(Poziomzerowy1, &TOpenGL::Poziomzerowy1Click);
+    polacz_polecenie(Wyrnieniedepresji1, &TOpenGL::Wyrnieniedepresji1Click);
+    polacz_polecenie(Wyrnieniedolin1, &TOpenGL::Wyrnieniedolin1Click);
+    polacz_polecenie(Wyrnieniewyyn1, &TOpenGL::Wyrnieniewyyn1Click);
+    polacz_polecenie(Wyrnieniegr1, &TOpenGL::Wyrnieniegr1Click);
+    polacz_polecenie(Obrtpoziomy1, &TOpenGL::Obrtpoziomy1Click);
+    polacz_polecenie(Ustawowietlenie1, &TOpenGL::Ustawowietlenie1Click);
+    polacz_polecenie(Poziomprecyzji1, &TOpenGL::Poziomprecyzji1Click);
+    polacz_polecenie(Siatka1, &TOpenGL::Siatka1Click);
+    polacz_polecenie(Wypenienie1, &TOpenGL::Wypenienie1Click);
+    polacz_polecenie(Kolorujteren1, &TOpenGL::Kolorujteren1Click);
+    polacz_polecenie(Sterowanie1, &TOpenGL::Sterowanie1Click);
+    polacz_polecenie(Oprogramie1, &TOpenGL::Oprogramie1Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TOpenGL::SpeedButton1Click,
+            Qt::QueuedConnection);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TOpenGL::SpeedButton2Click,
+            Qt::QueuedConnection);
+}
+
 void TOpenGL::placeWindow() {
     // The client area is the surface; the menu bar comes on top of it.
     const int menu = MainMenu1->hasHeightForWidth() ? MainMenu1->heightForWidth(szerokosc_klienta)
@@ -353,6 +420,140 @@ void TOpenGL::FormCreate() {
 void TOpenGL::nazwa_pliku(const QString& nazwa) {
     plik_mapy = nazwa;
     obiekty::wczytaj_mape(QFile::encodeName(plik_mapy).toStdString());
+}
+
+void TOpenGL::otworz_mape(const QString& sciezka) {
+    nazwa_pliku(sciezka);
+    setWindowTitle(QString::fromUtf8(tytul_okna) + QStringLiteral(" - ") +
+                   QFileInfo(sciezka).fileName());
+    Teren1->setChecked(true);
+}
+
+void TOpenGL::Otwrzmapcyfrow1Click() {
+    const QString sciezka = wybierz_plik_mapy();
+    if (sciezka.isEmpty())
+        return;
+    otworz_mape(sciezka);
+}
+
+void TOpenGL::Zamknij1Click() { close(); }
+
+void TOpenGL::Teren1Click() { Teren1->setChecked(!Teren1->isChecked()); }
+
+void TOpenGL::Poziomzerowy1Click() { Poziomzerowy1->setChecked(!Poziomzerowy1->isChecked()); }
+
+void TOpenGL::wyroznij(QAction* pozycja, std::int32_t tryb) {
+    if (pozycja->isChecked()) {
+        pozycja->setChecked(false);
+        obiekty::ustaw_wyroznienie(0);
+        return;
+    }
+    pozycja->setChecked(true);
+    for (QAction* inna : {Wyrnieniedepresji1, Wyrnieniedolin1, Wyrnieniewyyn1, Wyrnieniegr1})
+        if (inna != pozycja)
+            inna->setChecked(false);
+    obiekty::ustaw_wyroznienie(tryb);
+}
+
+void TOpenGL::Wyrnieniedepresji1Click() { wyroznij(Wyrnieniedepresji1, 1); }
+void TOpenGL::Wyrnieniedolin1Click() { wyroznij(Wyrnieniedolin1, 2); }
+void TOpenGL::Wyrnieniewyyn1Click() { wyroznij(Wyrnieniewyyn1, 3); }
+void TOpenGL::Wyrnieniegr1Click() { wyroznij(Wyrnieniegr1, 4); }
+
+void TOpenGL::Obrtpoziomy1Click() {
+    Obrtpoziomy1->setChecked(!Obrtpoziomy1->isChecked());
+    if (Obrtpoziomy1->isChecked())
+        Obrot->start();
+    else
+        Obrot->stop();
+}
+
+void TOpenGL::Ustawowietlenie1Click() {
+    Ustawowietlenie1->setChecked(!Ustawowietlenie1->isChecked());
+}
+
+void TOpenGL::Poziomprecyzji1Click() { Panel1->show(); }
+
+int TOpenGL::wartosc_precyzji() const {
+    bool liczba = false;
+    const int wartosc = SpinEdit1->cleanText().toInt(&liczba);
+    if (!liczba)
+        return SpinEdit1->minimum();
+    // A value typed past the range counts as the nearest end of it: the
+    // field offers 1 to 6, and a stride past the map draws nothing at all.
+    return std::clamp(wartosc, SpinEdit1->minimum(), SpinEdit1->maximum());
+}
+
+void TOpenGL::SpeedButton1Click() {
+    const int krok = wartosc_precyzji();
+    obiekty::ustaw_precyzje(krok);
+    // The field shows the value in use when the panel comes back.
+    SpinEdit1->setValue(krok);
+    const bool fokus_w_panelu = Panel1->isAncestorOf(QApplication::focusWidget());
+    Panel1->hide();
+    if (fokus_w_panelu)
+        Powierzchnia->setFocus();  // the arrow keys move the view again
+}
+
+void TOpenGL::Siatka1Click() {
+    Siatka1->setChecked(true);
+    obiekty::ustaw_tryb_rysowania("siatka");
+    Wypenienie1->setChecked(false);
+}
+
+void TOpenGL::Wypenienie1Click() {
+    Siatka1->setChecked(false);
+    obiekty::ustaw_tryb_rysowania("wypelnienie");
+    Wypenienie1->setChecked(true);
+}
+
+void TOpenGL::Kolorujteren1Click() {
+    Kolorujteren1->setChecked(!Kolorujteren1->isChecked());
+    obiekty::ustaw_kolorowanie(Kolorujteren1->isChecked());
+}
+
+void TOpenGL::Sterowanie1Click() { Panel2->show(); }
+
+void TOpenGL::SpeedButton2Click() { Panel2->hide(); }
+
+void TOpenGL::Oprogramie1Click() {
+    // A window built without the program start (tests) may have none.
+    if (!Oprogzie)
+        return;
+    Oprogzie->show();
+    Oprogzie->raise();
+    Oprogzie->activateWindow();
+}
+
+namespace {
+
+// The map a drag carries: its first URL, when that is a local map file.
+QString upuszczona_mapa(const QMimeData* dane) {
+    if (!dane || !dane->hasUrls() || dane->urls().isEmpty())
+        return {};
+    const QUrl adres = dane->urls().front();
+    if (!adres.isLocalFile())
+        return {};
+    const QString sciezka = adres.toLocalFile();
+    return plik_mapy_cyfrowej(sciezka) ? sciezka : QString();
+}
+
+}  // namespace
+
+void TOpenGL::dragEnterEvent(QDragEnterEvent* zdarzenie) {
+    if (!upuszczona_mapa(zdarzenie->mimeData()).isEmpty())
+        zdarzenie->acceptProposedAction();
+}
+
+void TOpenGL::dropEvent(QDropEvent* zdarzenie) {
+    const QString sciezka = upuszczona_mapa(zdarzenie->mimeData());
+    if (sciezka.isEmpty())
+        return;
+    zdarzenie->acceptProposedAction();
+    // Opened after the drop has finished: the drag's source is not kept
+    // waiting behind an error box, and an error reaches the one handler.
+    QMetaObject::invokeMethod(
+        this, [this, sciezka] { otworz_mape(sciezka); }, Qt::QueuedConnection);
 }
 
 void TOpenGL::showEvent(QShowEvent* zdarzenie) {

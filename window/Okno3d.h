@@ -8,12 +8,15 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QAction;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -22,6 +25,7 @@ class QOpenGLWidget;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class TOprogzie;
 class TPowierzchnia;
 
 // Path of the last map handed to TOpenGL::nazwa_pliku.
@@ -38,6 +42,13 @@ inline constexpr int wysokosc_klienta = 491;
 // interval is asked for: the redraw and the rotation keep the same ceiling
 // of 100 ticks a second.
 inline constexpr int najkrotszy_odstep_timera_ms = 10;
+
+// The open dialog's filter.
+inline constexpr const char* filtr_map = "Plik map cyfrowych KRV (*.ckrv)";
+
+// Whether a path names a map the open command reads (a dropped file is
+// taken only then).
+bool plik_mapy_cyfrowej(const QString& sciezka);
 
 // Sets a timer's interval as a message timer would honour it.
 void ustaw_odstep(QTimer& timer, int ms);
@@ -68,6 +79,42 @@ public:
 
     // Stores the path in plik_mapy and loads the map; errors pass through.
     void nazwa_pliku(const QString& nazwa);
+
+    // The open command after the dialog: loads the map, then puts its file
+    // name in the caption and checks "Teren". A failed load throws before
+    // either changes.
+    void otworz_mape(const QString& sciezka);
+
+    // The file the open command loads, empty when the user cancels. Runs
+    // OpenDialog1 unless replaced (tests choose without a modal dialog).
+    std::function<QString()> wybierz_plik_mapy;
+
+    // The precision SpinEdit1 stands for: the integer in its text, held to
+    // the field's range, or the minimum when the text is no integer.
+    int wartosc_precyzji() const;
+
+    // --- Menu commands and panel buttons ------------------------------------
+    // Each sets the check marks it is about explicitly: the menu has flipped a
+    // checkable item's mark before the command runs, and the connection puts
+    // it back (polacz_polecenie).
+    void Otwrzmapcyfrow1Click();
+    void Zamknij1Click();
+    void Teren1Click();
+    void Poziomzerowy1Click();
+    void Wyrnieniedepresji1Click();
+    void Wyrnieniedolin1Click();
+    void Wyrnieniewyyn1Click();
+    void Wyrnieniegr1Click();
+    void Obrtpoziomy1Click();
+    void Ustawowietlenie1Click();
+    void Poziomprecyzji1Click();
+    void SpeedButton1Click();
+    void Siatka1Click();
+    void Wypenienie1Click();
+    void Kolorujteren1Click();
+    void Sterowanie1Click();
+    void SpeedButton2Click();
+    void Oprogramie1Click();
 
     // One frame into the current context (called by the surface's paint).
     void RysujScene();
@@ -138,6 +185,12 @@ public:
     QTimer* Obrot = nullptr;
     QTimer* AutoRun = nullptr;
 
+    QFileDialog* OpenDialog1 = nullptr;
+
+    // The About window "O programie..." shows; the program start creates it
+    // after this window.
+    QPointer<TOprogzie> Oprogzie;
+
 signals:
     // End of every frame, with the surface's context current and the frame
     // still in its framebuffer (where the buffer swap stands).
@@ -146,12 +199,18 @@ signals:
 protected:
     bool event(QEvent* zdarzenie) override;
     void showEvent(QShowEvent* zdarzenie) override;
+    void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
+    void dropEvent(QDropEvent* zdarzenie) override;
 
 private:
     void createSurface();
     void createMenus();
     void createPanels();
     void createTimers();
+    void createDialog();
+    void connectCommands();
+    void polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)());
+    void wyroznij(QAction* pozycja, std::int32_t tryb);
     void placeWindow();
     void FormCreate();
 
