@@ -19,112 +19,13 @@
 #include <vector>
 
 #include "obiekty.h"
+#include "wspolne.h"
 
 namespace {
 
-constexpr double mib = 1024.0 * 1024.0;
-
-// --- The map ----------------------------------------------------------------
-
-std::uint64_t mieszaj(std::uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// Long swells, ridges and small-scale roughness; mostly three-digit heights
-// with some negative and four-digit ones, as a real survey in metres has.
-class teren {
-public:
-    explicit teren(int bok)
-    {
-        for (int i = 0; i <= bok; ++i) {
-            sin_c613_.push_back(std::sin(i / 613.0));
-            cos_r457_.push_back(std::cos(i / 457.0));
-            sin_c211_.push_back(std::sin(i / 211.0));
-            cos_c211_.push_back(std::cos(i / 211.0));
-            sin_r211_.push_back(std::sin(2.0 * i / 211.0));
-            cos_r211_.push_back(std::cos(2.0 * i / 211.0));
-            sin_c47_.push_back(std::sin(3.0 * i / 47.0));
-            cos_c47_.push_back(std::cos(3.0 * i / 47.0));
-            sin_r47_.push_back(std::sin(i / 47.0));
-            cos_r47_.push_back(std::cos(i / 47.0));
-        }
-    }
-
-    std::int32_t operator()(int c, int r) const
-    {
-        const double fala = 300.0 * sin_c613_[c] * cos_r457_[r];
-        // sin(a + b) and sin(a - b) from the tables.
-        const double grzbiet = 180.0 * (sin_c211_[c] * cos_r211_[r] + cos_c211_[c] * sin_r211_[r]);
-        const double pagorki = 60.0 * (sin_c47_[c] * cos_r47_[r] - cos_c47_[c] * sin_r47_[r]);
-        const auto szum = static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25;
-        return static_cast<std::int32_t>(450.0 + fala + std::abs(grzbiet) + pagorki) + szum;
-    }
-
-private:
-    std::vector<double> sin_c613_, cos_r457_, sin_c211_, cos_c211_, sin_r211_, cos_r211_,
-        sin_c47_, cos_c47_, sin_r47_, cos_r47_;
-};
-
-// Streams the map out through a small buffer; the whole text is never held.
-std::uintmax_t zapisz_mape(const std::string& sciezka, int bok)
-{
-    std::FILE* f = std::fopen(sciezka.c_str(), "wb");
-    if (!f) {
-        std::perror(sciezka.c_str());
-        std::exit(1);
-    }
-    std::vector<char> bufor(1 << 20);
-    std::size_t n = 0;
-    const auto pisz = [&](auto wartosc) {
-        if (bufor.size() - n < 32) {
-            std::fwrite(bufor.data(), 1, n, f);
-            n = 0;
-        }
-        n = static_cast<std::size_t>(std::to_chars(bufor.data() + n, bufor.data() + bufor.size(), wartosc).ptr - bufor.data());
-        bufor[n++] = '\n';
-    };
-    pisz(bok);
-    pisz(bok);
-    pisz(4);
-    for (const int pasmo : {-200, 0, 0, 300, 300, 800, 800, 1400})
-        pisz(pasmo);
-    const teren t(bok);
-    for (int r = 1; r <= bok; ++r)
-        for (int c = 1; c <= bok; ++c)
-            pisz(t(c, r));
-    std::fwrite(bufor.data(), 1, n, f);
-    if (std::fclose(f) != 0) {
-        std::perror(sciezka.c_str());
-        std::exit(1);
-    }
-    return std::filesystem::file_size(sciezka);
-}
+using namespace lawka;
 
 // --- Measuring ----------------------------------------------------------------
-
-// A field of /proc/self/status, in bytes.
-double status_kb(const char* pole)
-{
-    std::ifstream f("/proc/self/status");
-    std::string linia;
-    const std::string szukane = std::string(pole) + ":";
-    while (std::getline(f, linia))
-        if (linia.rfind(szukane, 0) == 0)
-            return std::strtod(linia.c_str() + szukane.size(), nullptr) * 1024.0;
-    return 0.0;
-}
-
-// Resets VmHWM to the current resident size, so the next reading is the
-// peak of what follows.
-void wyzeruj_szczyt()
-{
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-}
 
 struct pomiar {
     double sekundy;
@@ -143,13 +44,6 @@ pomiar zmierz(P&& przygotuj, F&& faza)
     faza();
     const auto koniec = std::chrono::steady_clock::now();
     return {std::chrono::duration<double>(koniec - start).count(), przed, status_kb("VmHWM")};
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // The reference: what a straightforward reader of the format would write.

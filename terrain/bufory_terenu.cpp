@@ -37,7 +37,7 @@ namespace {
 
 // At most four vertices per cell: unsigned short indices suffice.
 constexpr std::int64_t komorek_w_odcinku = 16383;
-constexpr std::int64_t komorek_w_kawalku = 64;
+constexpr std::int64_t komorek_w_kawalku = 16;
 // Built segments not drawn in the current frame are dropped, oldest first,
 // while the buffers hold more than this.
 constexpr std::size_t budzet_pamieci = std::size_t{200} << 20;
@@ -68,19 +68,24 @@ struct odcinek {
     barwa wejscie{};  // the current colour before its first vertex
 
     bool zbudowany = false;
-    std::vector<GLint> polozenia;   // x, y, z per vertex
+    // x, y, z per vertex: as floats where every coordinate is one exactly,
+    // else as integers.
+    std::vector<GLfloat> polozenia;
+    std::vector<GLint> polozenia_calkowite;
     std::vector<GLfloat> kolory;    // r, g, b per vertex
     std::vector<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell
     std::uint64_t uzyty = 0;        // the last frame that drew it
 
     std::size_t pamiec() const
     {
-        return polozenia.capacity() * sizeof(GLint) + kolory.capacity() * sizeof(GLfloat) +
+        return polozenia.capacity() * sizeof(GLfloat) + polozenia_calkowite.capacity() * sizeof(GLint) +
+               kolory.capacity() * sizeof(GLfloat) +
                indeksy.capacity() * sizeof(GLushort);
     }
     void zwolnij()
     {
-        std::vector<GLint>().swap(polozenia);
+        std::vector<GLfloat>().swap(polozenia);
+        std::vector<GLint>().swap(polozenia_calkowite);
         std::vector<GLfloat>().swap(kolory);
         std::vector<GLushort>().swap(indeksy);
         zbudowany = false;
@@ -121,6 +126,9 @@ struct bufory {
     std::vector<std::int32_t> pierwszy_wierzcholek, nastepny_wierzcholek;
     std::vector<GLint> polozenia;
     std::vector<GLfloat> kolory;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> porzadek;
+    std::vector<GLushort> nowy_numer;
+    std::vector<GLushort> widoczne;  // the indices of a segment's runs in view
 };
 
 bufory b;
@@ -290,8 +298,41 @@ void zbuduj(const zakres_rysowania& z, odcinek& o)
         else
             o.indeksy.insert(o.indeksy.end(), w.begin(), w.end());
     }
-    o.polozenia.assign(b.polozenia.begin(), b.polozenia.end());
-    o.kolory.assign(b.kolory.begin(), b.kolory.end());
+    // Renumbered column by column, the uses of one grid point side by side:
+    // the cells of a segment in view form a block of columns, and the GL
+    // transforms every vertex between the lowest and the highest index a
+    // call names.
+    const std::size_t n = b.nastepny_wierzcholek.size();
+    b.porzadek.resize(n);
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::int64_t kolumna = (b.polozenia[3 * v] + z.x0) / z.s;
+        const std::int64_t wiersz = (b.polozenia[3 * v + 2] + z.z0) / z.s;
+        b.porzadek[v] = {static_cast<std::uint64_t>(kolumna) << 32 | static_cast<std::uint64_t>(wiersz - pierwsza.i),
+                         static_cast<std::uint32_t>(v)};
+    }
+    std::stable_sort(b.porzadek.begin(), b.porzadek.end(),
+                     [](const auto& a, const auto& c) { return a.first < c.first; });
+    b.nowy_numer.resize(n);
+    constexpr GLint najwieksza_dokladna = 1 << 24;  // every integer up to it is a float
+    const bool dokladne = std::all_of(b.polozenia.begin(), b.polozenia.end(), [](GLint v) {
+        return v >= -najwieksza_dokladna && v <= najwieksza_dokladna;
+    });
+    (dokladne ? o.polozenia.resize(3 * n) : o.polozenia_calkowite.resize(3 * n));
+    o.kolory.resize(3 * n);
+    for (std::size_t nowy = 0; nowy < n; ++nowy) {
+        const std::uint32_t stary = b.porzadek[nowy].second;
+        b.nowy_numer[stary] = static_cast<GLushort>(nowy);
+        for (int k = 0; k < 3; ++k) {
+            const GLint v = b.polozenia[3 * stary + k];
+            if (dokladne)
+                o.polozenia[3 * nowy + k] = static_cast<GLfloat>(v);
+            else
+                o.polozenia_calkowite[3 * nowy + k] = v;
+        }
+        std::copy_n(b.kolory.begin() + 3 * stary, 3, o.kolory.begin() + 3 * nowy);
+    }
+    for (GLushort& i : o.indeksy)
+        i = b.nowy_numer[i];
     o.zbudowany = true;
     b.pamiec += o.pamiec();
 }
@@ -354,12 +395,8 @@ struct bryla_widzenia {
     }
 };
 
-void narysuj(const zakres_rysowania& z, odcinek& o, std::uint32_t od, std::uint32_t ile)
-{
-    const int na_komorke = z.prymityw == GL_LINE_STRIP ? 6 : 4;
-    glDrawElements(z.prymityw == GL_LINE_STRIP ? GL_LINES : GL_QUADS, static_cast<GLsizei>(ile * na_komorke),
-                   GL_UNSIGNED_SHORT, o.indeksy.data() + std::size_t{od} * na_komorke);
-}
+GLenum prymityw_tablic(const zakres_rysowania& z) { return z.prymityw == GL_LINE_STRIP ? GL_LINES : GL_QUADS; }
+std::size_t indeksow_na_komorke(const zakres_rysowania& z) { return z.prymityw == GL_LINE_STRIP ? 6 : 4; }
 
 void ogranicz_pamiec()
 {
@@ -419,28 +456,28 @@ void rysuj_teren_z_buforow()
         if (!o.zbudowany)
             zbuduj(*z, o);
         o.uzyty = b.klatka;
-        glVertexPointer(3, GL_INT, 0, o.polozenia.data());
+        if (o.polozenia_calkowite.empty())
+            glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
+        else
+            glVertexPointer(3, GL_INT, 0, o.polozenia_calkowite.data());
         glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
         if (gdzie == bryla_widzenia::polozenie::wewnatrz) {
-            narysuj(*z, o, 0, o.ile);
+            glDrawElements(prymityw_tablic(*z), static_cast<GLsizei>(o.indeksy.size()), GL_UNSIGNED_SHORT,
+                           o.indeksy.data());
             continue;
         }
-        // Runs of neighbouring visible pieces go in one call.
-        std::uint32_t od = 0, ile = 0;
+        // The runs in view, in order, gathered into one call.
+        const std::size_t na_komorke = indeksow_na_komorke(*z);
+        b.widoczne.clear();
         for (std::uint32_t k = o.kawalki_od; k < o.kawalki_od + o.kawalki_ile; ++k) {
             const kawalek& kw = b.kawalki[k];
-            if (bryla.gdzie(kw.p) == bryla_widzenia::polozenie::poza) {
-                if (ile > 0)
-                    narysuj(*z, o, od, ile);
-                ile = 0;
-                continue;
-            }
-            if (ile == 0)
-                od = kw.od;
-            ile += kw.ile;
+            if (bryla.gdzie(kw.p) != bryla_widzenia::polozenie::poza)
+                b.widoczne.insert(b.widoczne.end(), o.indeksy.begin() + kw.od * na_komorke,
+                                  o.indeksy.begin() + (kw.od + kw.ile) * na_komorke);
         }
-        if (ile > 0)
-            narysuj(*z, o, od, ile);
+        if (!b.widoczne.empty())
+            glDrawElements(prymityw_tablic(*z), static_cast<GLsizei>(b.widoczne.size()), GL_UNSIGNED_SHORT,
+                           b.widoczne.data());
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

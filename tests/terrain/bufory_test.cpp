@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
                              mapa_testowa{"NonSquareWide", 23, 57, 1.5},
                              mapa_testowa{"NonSquareTall", 61, 19, 0.7},
                              mapa_testowa{"Tiny", 3, 3, 1.0},
-                             mapa_testowa{"ZeroScale", 20, 20, 0.0}),
+                             mapa_testowa{"ZeroScale", 20, 20, 0.0},
+                             // Heights no float holds exactly.
+                             mapa_testowa{"HeightsBeyondFloatPrecision", 20, 20, 1e-5}),
                          [](const auto& info) { return std::string(info.param.opis); });
 
 TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)

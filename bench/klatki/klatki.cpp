@@ -1,0 +1,203 @@
+// Frame benchmark: the real main window drawing generated maps, frame after
+// frame, with the buffered terrain drawing and with the cell-by-cell walk.
+//
+//   bench_klatki [frames [side...]]  the table (default 7 timed frames a row,
+//                                  maps of 257, 1201 and 2049 a side)
+//   bench_klatki --start MAP       one start of the program on MAP, up to its
+//                                  first frame (run by the table itself)
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../wspolne.h"
+#include "Aplikacja.h"
+#include "Okno3d.h"
+#include "Oprogziefrm.h"
+#include "Powierzchnia.h"
+#include "bufory_terenu.h"
+#include "obiekty.h"
+
+using namespace lawka;
+
+namespace {
+
+double teraz()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct usun_przy_wyjsciu {
+    std::string sciezka;
+    ~usun_przy_wyjsciu() { std::remove(sciezka.c_str()); }
+};
+
+std::string plik_tymczasowy(const char* nazwa)
+{
+    return (std::filesystem::temp_directory_path() / (std::string("melvan-klatki-") + std::to_string(::getpid()) + "-" + nazwa)).string();
+}
+
+// Makes the surface exactly w x h and waits until Qt has taken the size in.
+void ustaw_rozmiar(TOpenGL& okno, int w, int h)
+{
+    const QSize brak = QSize(w, h) - okno.Powierzchnia->size();
+    okno.resize(okno.size() + brak);
+    for (int i = 0; i < 200 && okno.Powierzchnia->size() != QSize(w, h); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    okno.Powierzchnia->repaint();
+    QApplication::processEvents();
+}
+
+// Median milliseconds per frame: pitch 30 degrees, the yaw advancing 3
+// degrees a frame, each frame finished before the next.
+double klatki(TOpenGL& okno, int ile)
+{
+    okno.Powierzchnia->makeCurrent();
+    okno.spinx = 30.0;
+    std::vector<double> czasy;
+    for (int n = -2; n < ile; ++n) {
+        okno.spiny += 3.0;
+        const double start = teraz();
+        okno.RysujScene();
+        glFinish();
+        if (n >= 0)
+            czasy.push_back(teraz() - start);
+    }
+    okno.Powierzchnia->doneCurrent();
+    return mediana(czasy) * 1e3;
+}
+
+int pierwsza_klatka(const char* mapa, int argc, char** argv)
+{
+    TAplikacja aplikacja(argc, argv);
+    const QStringList argumenty{QString::fromLocal8Bit(argv[0]), "'" + QString::fromLocal8Bit(mapa) + "'"};
+    TOpenGL okno(argumenty);
+    TOprogzie oprogzie(&okno);
+    QObject::connect(&okno, &TOpenGL::narysowano_klatke, [&] {
+        if (okno.Teren1->isChecked()) {
+            std::printf("%.6f\n", teraz());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+    });
+    okno.show();
+    return aplikacja.exec();
+}
+
+// Starts this program with --start on the map and returns the seconds from
+// the start to the first frame that shows the map.
+double czas_startu(const std::string& mapa)
+{
+    int potok[2];
+    if (::pipe(potok) != 0)
+        return -1;
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    posix_spawn_file_actions_adddup2(&akcje, potok[1], 1);
+    posix_spawn_file_actions_addclose(&akcje, potok[0]);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string opcja = "--start";
+    char* argumenty[] = {program.data(), opcja.data(), const_cast<char*>(mapa.c_str()), nullptr};
+    const double start = teraz();
+    pid_t pid;
+    if (posix_spawn(&pid, program.c_str(), &akcje, nullptr, argumenty, environ) != 0)
+        return -1;
+    ::close(potok[1]);
+    char bufor[64] = {};
+    const ssize_t n = ::read(potok[0], bufor, sizeof bufor - 1);
+    ::close(potok[0]);
+    int stan = 0;
+    ::waitpid(pid, &stan, 0);
+    posix_spawn_file_actions_destroy(&akcje);
+    return n > 0 ? std::atof(bufor) - start : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::string(argv[1]) == "--start")
+        return pierwsza_klatka(argv[2], argc, argv);
+    const int ile = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::vector<int> boki;
+    for (int i = 2; i < argc; ++i)
+        boki.push_back(std::atoi(argv[i]));
+    if (boki.empty())
+        boki = {257, 1201, 2049};
+    const bool pelna = argc <= 2;
+
+    // The start first, in a fresh process, before this one holds anything.
+    if (pelna) {
+        const std::string mapa = plik_tymczasowy("4097.ckrv");
+        const usun_przy_wyjsciu sprzatanie{mapa};
+        zapisz_mape(mapa, 4097);
+        czas_startu(mapa);  // once to bring the file into the page cache, as a user's recent file is
+        std::vector<double> starty;
+        for (int i = 0; i < 3; ++i)
+            starty.push_back(czas_startu(mapa));
+        std::printf("start with a 4097 x 4097 map on the command line to its first frame: %.0f ms (median of 3)\n\n",
+                    mediana(starty) * 1e3);
+    }
+
+    TAplikacja aplikacja(argc, argv);
+    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
+    okno.show();
+    okno.AutoRun->stop();
+    okno.Timer1->stop();
+    QApplication::processEvents();
+    okno.Teren1->setChecked(true);
+    obiekty::ustaw_kolorowanie(true);
+
+    std::printf("%-6s %-6s %-4s %-5s %-9s %10s %10s %7s\n", "map", "stride", "mode", "light", "client", "buffered",
+                "walk", "ratio");
+    for (const int bok : boki) {
+        const std::string mapa = plik_tymczasowy(std::to_string(bok).c_str());
+        const usun_przy_wyjsciu sprzatanie{mapa};
+        zapisz_mape(mapa, bok);
+        obiekty::zwolnij_bufory();
+        obiekty::wysokosci.zwolnij();
+        const double przed = status_kb("VmRSS");
+        wyzeruj_szczyt();
+        okno.nazwa_pliku(QString::fromStdString(mapa));
+        double szczyt_krok_1 = 0;
+        for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
+            ustaw_rozmiar(okno, klient.width(), klient.height());
+            for (const int krok : {1, 2})
+                for (const char* tryb : {"siatka", "wypelnienie"})
+                    for (const bool swiatlo : {false, true}) {
+                        obiekty::ustaw_precyzje(krok);
+                        obiekty::ustaw_tryb_rysowania(tryb);
+                        okno.Ustawowietlenie1->setChecked(swiatlo);
+                        okno.spiny = 0;
+                        obiekty::rysuj_z_buforow = true;
+                        const double szybko = klatki(okno, ile);
+                        if (krok == 1)
+                            szczyt_krok_1 = std::max(szczyt_krok_1, status_kb("VmHWM"));
+                        okno.spiny = 0;
+                        obiekty::rysuj_z_buforow = false;
+                        const double wprost = klatki(okno, ile);
+                        obiekty::rysuj_z_buforow = true;
+                        std::printf("%-6d %-6d %-4s %-5s %4dx%-4d %7.1f ms %7.1f ms %6.1fx\n", bok, krok,
+                                    std::string(tryb) == "siatka" ? "mesh" : "fill", swiatlo ? "on" : "off",
+                                    klient.width(), klient.height(), szybko, wprost, wprost / szybko);
+                        std::fflush(stdout);
+                    }
+        }
+        const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
+        std::printf("  %d x %d: grid %.1f MiB; peak over the window's own at stride 1: %.1f MiB = grid %+.1f MiB\n\n",
+                    bok, bok, siatka / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib);
+    }
+    return 0;
+}
