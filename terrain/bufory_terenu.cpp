@@ -196,16 +196,20 @@ void uloz(const zakres_rysowania& z)
             p.min = {static_cast<float>(start.j * z.s - z.x0), 0.0f, static_cast<float>(start.i * z.s - z.z0)};
             p.max = {static_cast<float>((start.j + ile) * z.s - z.x0), 0.0f,
                      static_cast<float>((start.i + 1) * z.s - z.z0)};
+            // The drawn height never decreases with the raw one for a
+            // positive scale and never increases for a negative one, so the
+            // raw extremes give the drawn ones.
             std::int32_t dol = std::numeric_limits<std::int32_t>::max();
             std::int32_t gora = std::numeric_limits<std::int32_t>::min();
             for (std::int64_t wiersz = start.i; wiersz <= start.i + 1; ++wiersz)
                 for (std::int64_t kolumna = start.j; kolumna <= start.j + ile; ++kolumna) {
-                    const std::int32_t y = wysokosc_rysowana(wysokosc(z, kolumna, wiersz));
-                    dol = std::min(dol, y);
-                    gora = std::max(gora, y);
+                    const std::int32_t h = wysokosc(z, kolumna, wiersz);
+                    dol = std::min(dol, h);
+                    gora = std::max(gora, h);
                 }
-            p.min[1] = static_cast<float>(dol);
-            p.max[1] = static_cast<float>(gora);
+            const std::int32_t y1 = wysokosc_rysowana(dol), y2 = wysokosc_rysowana(gora);
+            p.min[1] = static_cast<float>(std::min(y1, y2));
+            p.max[1] = static_cast<float>(std::max(y1, y2));
             b.kawalki.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(ile), p});
             if (pierwszy)
                 o.p = p;
@@ -252,8 +256,88 @@ void ustal_barwy_wejsciowe(const zakres_rysowania& z, const barwa& poczatek)
     b.koniec = biezaca;
 }
 
+// Moves the n vertices built in b's scratch arrays into the segment, vertex
+// nowy taken from scratch vertex stary(nowy).
+template <typename Stary>
+void przepisz_wierzcholki(odcinek& o, std::size_t n, Stary&& stary)
+{
+    constexpr GLint najwieksza_dokladna = 1 << 24;  // every integer up to it is a float
+    const bool dokladne = std::all_of(b.polozenia.begin(), b.polozenia.end(), [](GLint v) {
+        return v >= -najwieksza_dokladna && v <= najwieksza_dokladna;
+    });
+    (dokladne ? o.polozenia.resize(3 * n) : o.polozenia_calkowite.resize(3 * n));
+    o.kolory.resize(3 * n);
+    for (std::size_t nowy = 0; nowy < n; ++nowy) {
+        const std::size_t z = stary(nowy);
+        for (int k = 0; k < 3; ++k) {
+            const GLint v = b.polozenia[3 * z + k];
+            if (dokladne)
+                o.polozenia[3 * nowy + k] = static_cast<GLfloat>(v);
+            else
+                o.polozenia_calkowite[3 * nowy + k] = v;
+        }
+        std::copy_n(b.kolory.begin() + 3 * z, 3, o.kolory.begin() + 3 * nowy);
+    }
+}
+
+// Where every vertex sets its own colour a grid point needs one vertex: the
+// points the segment spans are laid out column by column and the indices
+// follow from the cells' places. False where they would not fit the indices.
+bool zbuduj_po_punktach(const zakres_rysowania& z, odcinek& o)
+{
+    const komorka pierwsza = komorka_nr(z, o.od);
+    const komorka ostatnia = komorka_nr(z, o.od + o.ile - 1);
+    const bool jeden_wiersz = pierwsza.i == ostatnia.i;
+    const std::int64_t c_od = jeden_wiersz ? pierwsza.j : z.k0;
+    const std::int64_t c_do = jeden_wiersz ? ostatnia.j + 1 : z.j_max + 1;
+    const std::int64_t r_od = pierwsza.i;
+    const std::int64_t wysokosc_kolumny = ostatnia.i - pierwsza.i + 2;
+    const std::int64_t n = (c_do - c_od + 1) * wysokosc_kolumny;
+    if (n > 65536)
+        return false;
+
+    b.polozenia.resize(static_cast<std::size_t>(3 * n));
+    b.kolory.resize(static_cast<std::size_t>(3 * n));
+    std::size_t v = 0;
+    for (std::int64_t c = c_od; c <= c_do; ++c)
+        for (std::int64_t r = r_od; r < r_od + wysokosc_kolumny; ++r, ++v) {
+            const std::int32_t h = wysokosc(z, c, r);
+            wybierz_barwy(h, [&](const barwa& k) {
+                b.kolory[3 * v] = k.r;
+                b.kolory[3 * v + 1] = k.g;
+                b.kolory[3 * v + 2] = k.b;
+            });
+            b.polozenia[3 * v] = static_cast<GLint>(c * z.s - z.x0);
+            b.polozenia[3 * v + 1] = wysokosc_rysowana(h);
+            b.polozenia[3 * v + 2] = static_cast<GLint>(r * z.s - z.z0);
+        }
+    przepisz_wierzcholki(o, static_cast<std::size_t>(n), [](std::size_t nowy) { return nowy; });
+
+    const bool siatka = z.prymityw == GL_LINE_STRIP;
+    o.indeksy.resize(static_cast<std::size_t>(o.ile) * (siatka ? 6 : 4));
+    GLushort* w = o.indeksy.data();
+    const auto numer = [&](std::int64_t c, std::int64_t r) {
+        return static_cast<GLushort>((c - c_od) * wysokosc_kolumny + (r - r_od));
+    };
+    for (std::int64_t k = o.od; k < o.od + o.ile; ++k) {
+        const komorka kom = komorka_nr(z, k);
+        const GLushort a = numer(kom.j + 1, kom.i), bb = numer(kom.j, kom.i), c = numer(kom.j, kom.i + 1),
+                       d = numer(kom.j + 1, kom.i + 1);
+        if (siatka) {
+            *w++ = a, *w++ = bb, *w++ = bb, *w++ = c, *w++ = c, *w++ = d;
+        } else {
+            *w++ = a, *w++ = bb, *w++ = c, *w++ = d;
+        }
+    }
+    o.zbudowany = true;
+    b.pamiec += o.pamiec();
+    return true;
+}
+
 void zbuduj(const zakres_rysowania& z, odcinek& o)
 {
+    if (!kolor_przechodzi() && zbuduj_po_punktach(z, o))
+        return;
     const komorka pierwsza = komorka_nr(z, o.od);
     const komorka ostatnia = komorka_nr(z, o.od + o.ile - 1);
     const std::int64_t kolumn_punktow = z.kolumn_komorek() + 1;
@@ -313,24 +397,9 @@ void zbuduj(const zakres_rysowania& z, odcinek& o)
     std::stable_sort(b.porzadek.begin(), b.porzadek.end(),
                      [](const auto& a, const auto& c) { return a.first < c.first; });
     b.nowy_numer.resize(n);
-    constexpr GLint najwieksza_dokladna = 1 << 24;  // every integer up to it is a float
-    const bool dokladne = std::all_of(b.polozenia.begin(), b.polozenia.end(), [](GLint v) {
-        return v >= -najwieksza_dokladna && v <= najwieksza_dokladna;
-    });
-    (dokladne ? o.polozenia.resize(3 * n) : o.polozenia_calkowite.resize(3 * n));
-    o.kolory.resize(3 * n);
-    for (std::size_t nowy = 0; nowy < n; ++nowy) {
-        const std::uint32_t stary = b.porzadek[nowy].second;
-        b.nowy_numer[stary] = static_cast<GLushort>(nowy);
-        for (int k = 0; k < 3; ++k) {
-            const GLint v = b.polozenia[3 * stary + k];
-            if (dokladne)
-                o.polozenia[3 * nowy + k] = static_cast<GLfloat>(v);
-            else
-                o.polozenia_calkowite[3 * nowy + k] = v;
-        }
-        std::copy_n(b.kolory.begin() + 3 * stary, 3, o.kolory.begin() + 3 * nowy);
-    }
+    przepisz_wierzcholki(o, n, [](std::size_t nowy) { return b.porzadek[nowy].second; });
+    for (std::size_t nowy = 0; nowy < n; ++nowy)
+        b.nowy_numer[b.porzadek[nowy].second] = static_cast<GLushort>(nowy);
     for (GLushort& i : o.indeksy)
         i = b.nowy_numer[i];
     o.zbudowany = true;

@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         std::vector<double> starty;
         for (int i = 0; i < 3; ++i)
             starty.push_back(czas_startu(mapa));
-        std::printf("start with a 4097 x 4097 map on the command line to its first frame: %.0f ms (median of 3)\n\n",
+        std::printf("start with a 4097 x 4097 map on the command line to its first frame: %.0f ms (median of 3)\n",
                     mediana(starty) * 1e3);
     }
 
@@ -158,8 +158,39 @@ int main(int argc, char** argv)
     okno.Timer1->stop();
     QApplication::processEvents();
     okno.Teren1->setChecked(true);
-    obiekty::ustaw_kolorowanie(true);
 
+    if (pelna) {
+        // What the start is made of: the load, and the first frame of the
+        // start view (edge-on, default stride and mode) with nothing built.
+        const std::string mapa = plik_tymczasowy("4097.ckrv");
+        const usun_przy_wyjsciu sprzatanie{mapa};
+        zapisz_mape(mapa, 4097);
+        ustaw_rozmiar(okno, 615, 491);
+        const double start = teraz();
+        okno.nazwa_pliku(QString::fromStdString(mapa));
+        const double wczytana = teraz();
+        okno.Powierzchnia->makeCurrent();
+        okno.RysujScene();
+        glFinish();
+        okno.Powierzchnia->doneCurrent();
+        const double pierwsza = teraz() - wczytana;
+        const double zbudowane = static_cast<double>(obiekty::pamiec_buforow()) / mib;
+        okno.Powierzchnia->makeCurrent();
+        obiekty::rysuj_z_buforow = false;
+        const double przed_przejsciem = teraz();
+        okno.RysujScene();
+        glFinish();
+        const double przejscie = teraz() - przed_przejsciem;
+        obiekty::rysuj_z_buforow = true;
+        okno.Powierzchnia->doneCurrent();
+        std::printf("  of which loading the map %.0f ms, the first frame %.0f ms (buffers built: %.0f MiB; the same "
+                    "frame by the cell-by-cell walk: %.0f ms)\n\n",
+                    (wczytana - start) * 1e3, pierwsza * 1e3, zbudowane, przejscie * 1e3);
+        obiekty::zwolnij_bufory();
+        obiekty::wysokosci.zwolnij();
+    }
+
+    obiekty::ustaw_kolorowanie(true);
     std::printf("%-6s %-6s %-4s %-5s %-9s %10s %10s %7s\n", "map", "stride", "mode", "light", "client", "buffered",
                 "walk", "ratio");
     for (const int bok : boki) {
