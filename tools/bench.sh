@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs the map loader benchmark.
-#   tools/bench.sh [side] [runs]
+# Builds the benchmarks in Release and runs them: the map loader against an
+# iostream loop, then the frames of the real window (under Xvfb when there
+# is no display) with the start-up time.
+#   tools/bench.sh [loader side [runs]]
 set -euo pipefail
 zrodla="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 budowa="${MELVAN_BENCH_DIR:-$zrodla/build-bench}"
 
-cmake -S "$zrodla" -B "$budowa" -DMELVAN_GUI=OFF -DMELVAN_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$budowa" --target bench_wczytywanie -j"$(nproc)"
+bash "$zrodla/tools/setup.sh"
+cmake -S "$zrodla" -B "$budowa" -DMELVAN_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$budowa" --target bench_wczytywanie bench_klatki -j"$(nproc)"
 "$budowa/bench/bench_wczytywanie" "$@"
+echo
+QT_QPA_PLATFORM=xcb bash "$zrodla/tools/with-display.sh" "$budowa/bench/klatki/bench_klatki" 2>/dev/null
