@@ -107,9 +107,10 @@ void TOprogzie::wysrodkuj() {
     if (!nad || !nad->isVisible())
         return;
     // The frame is known once the window has been on screen; before that
-    // the client area stands for it.
-    const QRect ramka = frameGeometry();
-    const QSize rozmiar = ramka.size().expandedTo(size());
+    // the main window's frame, from the same window manager, stands for it.
+    QSize rozmiar = frameGeometry().size();
+    if (!testAttribute(Qt::WA_WState_Created) || rozmiar == size())
+        rozmiar = size() + (nad->frameGeometry().size() - nad->size());
     QPoint lewy_gorny = nad->frameGeometry().center() -
                         QPoint(rozmiar.width() / 2, rozmiar.height() / 2);
     // A main window partly off the screen does not take this one with it.

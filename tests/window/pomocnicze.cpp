@@ -5,6 +5,7 @@
 #include "Powierzchnia.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -57,6 +58,11 @@ void ObserwatorBledow::sprawdz() {
         ok->click();
     else
         okno->reject();
+}
+
+void wybierz(TOpenGL& okno, QAction* pozycja) {
+    pozycja->trigger();
+    QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
 }
 
 void pokaz_i_czekaj(TOpenGL& okno) {

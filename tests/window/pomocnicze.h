@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QAction;
 class TOpenGL;
 class QTemporaryDir;
 
@@ -48,6 +49,9 @@ private:
     void sprawdz();
     QTimer timer_;
 };
+
+// Triggers a menu item as the menu does and runs the command it queues.
+void wybierz(TOpenGL& okno, QAction* pozycja);
 
 // Shows the window and waits until it is on screen and has drawn a frame.
 void pokaz_i_czekaj(TOpenGL& okno);

@@ -1,0 +1,445 @@
+// Menu commands and the two panels, driven through the real menu items and
+// buttons: check marks and model settings after each sequence, the open
+// command through its dialog seam, the precision field, the help panel,
+// closing, and files dropped on the window.
+
+#include "Okno3d.h"
+#include "Powierzchnia.h"
+#include "obiekty.h"
+#include "pomocnicze.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+const QString tytul = QString::fromUtf8(tytul_okna);
+
+const QStringList zaznaczane = {
+    "Teren1",         "Poziomzerowy1", "Wyrnieniedepresji1", "Wyrnieniedolin1",
+    "Wyrnieniewyyn1", "Wyrnieniegr1",  "Obrtpoziomy1",       "Ustawowietlenie1",
+    "Siatka1",        "Wypenienie1",   "Kolorujteren1",
+};
+
+QAction* pozycja(TOpenGL& okno, const QString& nazwa) {
+    auto* a = okno.findChild<QAction*>(nazwa);
+    if (!a)
+        qFatal("no menu item %s", qPrintable(nazwa));
+    return a;
+}
+
+QStringList zaznaczone(TOpenGL& okno) {
+    QStringList wynik;
+    for (const QString& nazwa : zaznaczane)
+        if (pozycja(okno, nazwa)->isChecked())
+            wynik.append(nazwa);
+    return wynik;
+}
+
+// Drag-and-drop events as the desktop delivers them over the window.
+bool przeciagnij_i_upusc(TOpenGL& okno, const QList<QUrl>& adresy) {
+    QMimeData dane;
+    dane.setUrls(adresy);
+    const QPoint miejsce(300, 200);
+    QDragEnterEvent wejscie(miejsce, Qt::CopyAction | Qt::MoveAction, &dane, Qt::LeftButton,
+                            Qt::NoModifier);
+    QCoreApplication::sendEvent(&okno, &wejscie);
+    if (!wejscie.isAccepted())
+        return false;
+    QDropEvent upuszczenie(QPointF(miejsce), Qt::CopyAction | Qt::MoveAction, &dane,
+                           Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&okno, &upuszczenie);
+    QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
+    return upuszczenie.isAccepted();
+}
+
+}  // namespace
+
+class TestPolecenia : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    QString dobra_, zla_, polska_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        // A window closed by "Zamknij" must not end the test run.
+        QApplication::setQuitOnLastWindowClosed(false);
+        dobra_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0,
+                             [](int c, int r) { return c * r; });
+        zla_ = zapisz_plik(folder_, QStringLiteral("zla.ckrv"), "3.5\n4\n1\n");
+        QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Mapy łąk")));
+        polska_ = zapisz_mape(folder_, QStringLiteral("Mapy łąk/żółw.CKRV"), 7, 9, 1.0,
+                              [](int, int) { return 1; });
+    }
+
+    void init() {
+        obiekty::ustaw_tryb_rysowania("siatka");
+        obiekty::ustaw_kolorowanie(false);
+        obiekty::ustaw_wyroznienie(0);
+        obiekty::wczytaj_mape(dobra_.toStdString());
+        plik_mapy.clear();
+    }
+
+    void polecenia_data() {
+        QTest::addColumn<QStringList>("klikniete");
+        QTest::addColumn<QStringList>("zaznaczone");
+        QTest::addColumn<QString>("tryb");
+        QTest::addColumn<bool>("koloruj");
+        QTest::addColumn<int>("wyroznienie");
+
+        const auto wiersz = [](const char* nazwa, QStringList klikniete, QStringList zaznaczone,
+                               const char* tryb = "siatka", bool koloruj = false,
+                               int wyroznienie = 0) {
+            QTest::newRow(nazwa) << klikniete << zaznaczone << QString::fromLatin1(tryb)
+                                 << koloruj << wyroznienie;
+        };
+        wiersz("nic", {}, {"Siatka1"});
+        wiersz("teren", {"Teren1"}, {"Teren1", "Siatka1"});
+        wiersz("teren dwa razy", {"Teren1", "Teren1"}, {"Siatka1"});
+        wiersz("poziom zerowy", {"Poziomzerowy1"}, {"Poziomzerowy1", "Siatka1"});
+        wiersz("poziom zerowy dwa razy", {"Poziomzerowy1", "Poziomzerowy1"}, {"Siatka1"});
+        wiersz("oświetlenie", {"Ustawowietlenie1"}, {"Ustawowietlenie1", "Siatka1"});
+        wiersz("oświetlenie dwa razy", {"Ustawowietlenie1", "Ustawowietlenie1"}, {"Siatka1"});
+        wiersz("obrót", {"Obrtpoziomy1"}, {"Obrtpoziomy1", "Siatka1"});
+        wiersz("obrót dwa razy", {"Obrtpoziomy1", "Obrtpoziomy1"}, {"Siatka1"});
+        wiersz("koloruj", {"Kolorujteren1"}, {"Siatka1", "Kolorujteren1"}, "siatka", true);
+        wiersz("koloruj dwa razy", {"Kolorujteren1", "Kolorujteren1"}, {"Siatka1"});
+        // Mesh and fill: a radio pair; the checked one stays checked.
+        wiersz("siatka zaznaczona", {"Siatka1"}, {"Siatka1"});
+        wiersz("wypełnienie", {"Wypenienie1"}, {"Wypenienie1"}, "wypelnienie");
+        wiersz("wypełnienie dwa razy", {"Wypenienie1", "Wypenienie1"}, {"Wypenienie1"},
+               "wypelnienie");
+        wiersz("wypełnienie, siatka", {"Wypenienie1", "Siatka1"}, {"Siatka1"});
+        // The four highlights: at most one, the checked one clears.
+        wiersz("depresje", {"Wyrnieniedepresji1"}, {"Wyrnieniedepresji1", "Siatka1"}, "siatka",
+               false, 1);
+        wiersz("doliny", {"Wyrnieniedolin1"}, {"Wyrnieniedolin1", "Siatka1"}, "siatka", false, 2);
+        wiersz("wyżyny", {"Wyrnieniewyyn1"}, {"Wyrnieniewyyn1", "Siatka1"}, "siatka", false, 3);
+        wiersz("góry", {"Wyrnieniegr1"}, {"Wyrnieniegr1", "Siatka1"}, "siatka", false, 4);
+        wiersz("doliny, góry", {"Wyrnieniedolin1", "Wyrnieniegr1"}, {"Wyrnieniegr1", "Siatka1"},
+               "siatka", false, 4);
+        wiersz("doliny, góry, góry", {"Wyrnieniedolin1", "Wyrnieniegr1", "Wyrnieniegr1"},
+               {"Siatka1"});
+        wiersz("depresje, wyżyny, depresje",
+               {"Wyrnieniedepresji1", "Wyrnieniewyyn1", "Wyrnieniedepresji1"},
+               {"Wyrnieniedepresji1", "Siatka1"}, "siatka", false, 1);
+        // A highlight leaves the band colouring's mark alone.
+        wiersz("koloruj, wyżyny", {"Kolorujteren1", "Wyrnieniewyyn1"},
+               {"Wyrnieniewyyn1", "Siatka1", "Kolorujteren1"}, "siatka", true, 3);
+        wiersz("koloruj, wyżyny, wyżyny", {"Kolorujteren1", "Wyrnieniewyyn1", "Wyrnieniewyyn1"},
+               {"Siatka1", "Kolorujteren1"}, "siatka", true, 0);
+        // Commands without marks change none.
+        wiersz("panele i okno o programie", {"Poziomprecyzji1", "Sterowanie1", "Oprogramie1"},
+               {"Siatka1"});
+    }
+
+    void polecenia() {
+        QFETCH(QStringList, klikniete);
+        QFETCH(QStringList, zaznaczone);
+        QFETCH(QString, tryb);
+        QFETCH(bool, koloruj);
+        QFETCH(int, wyroznienie);
+
+        ObserwatorBledow obserwator;
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        for (const QString& nazwa : klikniete)
+            wybierz(okno, pozycja(okno, nazwa));
+
+        QCOMPARE(::zaznaczone(okno), zaznaczone);
+        QCOMPARE(QString::fromStdString(obiekty::tryb_rysowania), tryb);
+        QCOMPARE(obiekty::koloruj, koloruj);
+        QCOMPARE(obiekty::wyroznienie, wyroznienie);
+        QCOMPARE(obiekty::precyzja, 2);
+        // The rotation timer runs exactly while its item is checked.
+        QCOMPARE(okno.Obrot->isActive(), okno.Obrtpoziomy1->isChecked());
+        QVERIFY(obserwator.okna.isEmpty());
+    }
+
+    // The same through the menu bar and its drop-down menu with the mouse.
+    void przez_menu_myszka() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        const auto kliknij = [&](QMenu* menu, QAction* a) {
+            QTest::mouseClick(okno.MainMenu1, Qt::LeftButton, {},
+                              okno.MainMenu1->actionGeometry(menu->menuAction()).center());
+            QTRY_VERIFY(menu->isVisible());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QTRY_VERIFY(!menu->isVisible());
+            QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
+        };
+        kliknij(okno.Ustawienia1, okno.Wypenienie1);
+        QVERIFY(okno.Wypenienie1->isChecked() && !okno.Siatka1->isChecked());
+        QCOMPARE(obiekty::tryb_rysowania, std::string("wypelnienie"));
+        kliknij(okno.Ustawienia1, okno.Wypenienie1);
+        QVERIFY(okno.Wypenienie1->isChecked() && !okno.Siatka1->isChecked());
+        kliknij(okno.Obiekty1, okno.Teren1);
+        QVERIFY(okno.Teren1->isChecked());
+        kliknij(okno.Obiekty1, okno.Teren1);
+        QVERIFY(!okno.Teren1->isChecked());
+    }
+
+    void otwieranie_data() {
+        QTest::addColumn<QString>("wybrany");    // from the dialog; empty: cancelled
+        QTest::addColumn<bool>("teren_przed");
+        QTest::addColumn<QString>("podpis");     // caption after
+        QTest::addColumn<QString>("blad");       // error box text; empty: none
+        QTest::addColumn<int>("wiersze");        // rows of the model after; -1: the loader's affair
+
+        const QString poprzedni = tytul + " - poprzednia.ckrv";
+        QTest::newRow("dobra mapa") << dobra_ << false << tytul + " - gory.ckrv" << QString() << 12;
+        QTest::newRow("dobra mapa, teren już zaznaczony")
+            << dobra_ << true << tytul + " - gory.ckrv" << QString() << 12;
+        QTest::newRow("polskie litery w ścieżce")
+            << polska_ << false << tytul + QString::fromUtf8(" - żółw.CKRV") << QString() << 7;
+        QTest::newRow("zła liczba") << zla_ << false << poprzedni
+                                    << QStringLiteral("Invalid numeric input.") << -1;
+        QTest::newRow("zła liczba, teren zaznaczony")
+            << zla_ << true << poprzedni << QStringLiteral("Invalid numeric input.") << -1;
+        QTest::newRow("brak pliku") << folder_.filePath("nie_ma.ckrv") << true << poprzedni
+                                    << QStringLiteral("The specified file was not found.") << 12;
+        QTest::newRow("anulowane") << QString() << false << poprzedni << QString() << 12;
+    }
+
+    // The open command: a chosen map is loaded, named in the caption and
+    // drawn; a failed one leaves caption and "Teren" as they were.
+    void otwieranie() {
+        QFETCH(QString, wybrany);
+        QFETCH(bool, teren_przed);
+        QFETCH(QString, podpis);
+        QFETCH(QString, blad);
+        QFETCH(int, wiersze);
+
+        ObserwatorBledow obserwator;
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        okno.setWindowTitle(tytul + " - poprzednia.ckrv");
+        okno.Teren1->setChecked(teren_przed);
+        int zapytania = 0;
+        okno.wybierz_plik_mapy = [&] {
+            ++zapytania;
+            return wybrany;
+        };
+
+        wybierz(okno, okno.Otwrzmapcyfrow1);
+
+        QCOMPARE(zapytania, 1);
+        QCOMPARE(okno.windowTitle(), podpis);
+        QCOMPARE(plik_mapy, wybrany);
+        if (wiersze >= 0)
+            QCOMPARE(obiekty::wiersze, wiersze);
+        const bool wczytana = !wybrany.isEmpty() && blad.isEmpty();
+        QCOMPARE(okno.Teren1->isChecked(), teren_przed || wczytana);
+        if (blad.isEmpty()) {
+            QVERIFY(obserwator.okna.isEmpty());
+        } else {
+            QCOMPARE(obserwator.okna.size(), 1);
+            QCOMPARE(obserwator.okna.front().tytul, QStringLiteral("Melvan 3D"));
+            QCOMPARE(obserwator.okna.front().tekst, blad);
+        }
+    }
+
+    // The command's own dialog: the map filter, and the file chosen in it
+    // is the one loaded.
+    void okno_wyboru_pliku() {
+        ObserwatorBledow obserwator;
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        QFileDialog* dialog = okno.OpenDialog1;
+        QCOMPARE(dialog->nameFilters(), QStringList{"Plik map cyfrowych KRV (*.ckrv)"});
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ckrv"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setDirectory(folder_.path());
+
+        // Answers the dialog once it is up, as a user would, until it closes.
+        int odpowiedzi = 0;
+        QTimer odpowiedz;
+        odpowiedz.setInterval(20);
+        connect(&odpowiedz, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != dialog)
+                return;
+            ++odpowiedzi;
+            // Typed into the name field, without the extension.
+            auto* nazwa = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!nazwa)
+                qFatal("the file dialog has no name field");
+            nazwa->setText(QStringLiteral("gory"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        odpowiedz.start();
+        wybierz(okno, okno.Otwrzmapcyfrow1);
+        odpowiedz.stop();
+
+        QVERIFY(odpowiedzi >= 1);
+        QVERIFY(dialog->isHidden());
+        QCOMPARE(QFileInfo(plik_mapy), QFileInfo(dobra_));
+        QCOMPARE(okno.windowTitle(), tytul + " - gory.ckrv");
+        QVERIFY(okno.Teren1->isChecked());
+        QVERIFY(obserwator.okna.isEmpty());
+    }
+
+    void precyzja_data() {
+        QTest::addColumn<QString>("wpis");  // "<...>": keys, otherwise the field's text
+        QTest::addColumn<int>("krok");
+        QTest::newRow("bez zmian") << "<>" << 2;
+        QTest::newRow("strzałka w górę") << "<up>" << 3;
+        QTest::newRow("strzałki w dół poza zakres") << "<down down down>" << 1;
+        QTest::newRow("wpisane 5") << "<5>" << 5;
+        QTest::newRow("wpisane 6") << "<6>" << 6;
+        QTest::newRow("wpisane 1") << "<1>" << 1;
+        QTest::newRow("pole wyczyszczone") << "<clear>" << 1;
+        QTest::newRow("tekst nieliczbowy") << "abc" << 1;
+        QTest::newRow("liczba z ułamkiem") << "2.5" << 1;
+        QTest::newRow("sam minus") << "-" << 1;
+        // Past the range: the nearest end of it.
+        QTest::newRow("za duża") << "9" << 6;
+        QTest::newRow("dużo za duża") << "99999999999" << 1;
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("ujemna") << "-4" << 1;
+    }
+
+    // The precision panel: shown by "Poziom precyzji", the field's value
+    // taken by "OK", then hidden.
+    void precyzja() {
+        QFETCH(QString, wpis);
+        QFETCH(int, krok);
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        QVERIFY(okno.Panel1->isHidden());
+        wybierz(okno, okno.Poziomprecyzji1);
+        wybierz(okno, okno.Poziomprecyzji1);  // already shown: nothing changes
+        QVERIFY(okno.Panel1->isVisible());
+        QCOMPARE(okno.SpinEdit1->value(), 2);
+
+        auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
+        QVERIFY(pole);
+        okno.SpinEdit1->setFocus();
+        if (wpis.startsWith(u'<')) {
+            for (const QString& klawisz : wpis.mid(1, wpis.size() - 2).split(u' ', Qt::SkipEmptyParts)) {
+                if (klawisz == "up")
+                    QTest::keyClick(okno.SpinEdit1, Qt::Key_Up);
+                else if (klawisz == "down")
+                    QTest::keyClick(okno.SpinEdit1, Qt::Key_Down);
+                else if (klawisz == "clear") {
+                    pole->selectAll();
+                    QTest::keyClick(pole, Qt::Key_Backspace);
+                } else {
+                    pole->selectAll();
+                    QTest::keyClicks(pole, klawisz);
+                }
+            }
+        } else {
+            pole->setText(wpis);  // past the field's own checks
+        }
+        okno.SpeedButton1->click();
+        QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
+
+        QCOMPARE(obiekty::precyzja, krok);
+        QVERIFY(okno.Panel1->isHidden());
+        // The field shows the step in use, and the view has the keys again.
+        QCOMPARE(okno.SpinEdit1->value(), krok);
+        QTRY_COMPARE(QApplication::focusWidget(), okno.Powierzchnia);
+    }
+
+    // The help panel: shown by "Sterowanie widokiem", hidden by its "X".
+    void pomoc() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        for (int i = 0; i < 2; ++i) {
+            wybierz(okno, okno.Sterowanie1);
+            QVERIFY(okno.Panel2->isVisible());
+            wybierz(okno, okno.Sterowanie1);
+            QVERIFY(okno.Panel2->isVisible());
+            QCOMPARE(okno.Panel2->geometry(), QRect(395, 8, 209, 65));
+            okno.SpeedButton2->click();
+            QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
+            QVERIFY(okno.Panel2->isHidden());
+        }
+        QVERIFY(okno.Panel1->isHidden());
+    }
+
+    void zamknij() {
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        pokaz_i_czekaj(okno);
+        wybierz(okno, okno.Zamknij1);
+        QVERIFY(!okno.isVisible());
+    }
+
+    void upuszczenie_data() {
+        QTest::addColumn<QList<QUrl>>("adresy");
+        QTest::addColumn<bool>("przyjete");
+        QTest::addColumn<QString>("podpis");
+        QTest::addColumn<QString>("blad");
+        const QString poprzedni = tytul + " - poprzednia.ckrv";
+        const QUrl dobra = QUrl::fromLocalFile(dobra_);
+        QTest::newRow("mapa") << QList<QUrl>{dobra} << true << tytul + " - gory.ckrv" << QString();
+        QTest::newRow("wielkie litery, polska ścieżka")
+            << QList<QUrl>{QUrl::fromLocalFile(polska_)} << true
+            << tytul + QString::fromUtf8(" - żółw.CKRV") << QString();
+        QTest::newRow("pierwsza z kilku")
+            << QList<QUrl>{dobra, QUrl::fromLocalFile(zla_)} << true << tytul + " - gory.ckrv"
+            << QString();
+        QTest::newRow("zła mapa") << QList<QUrl>{QUrl::fromLocalFile(zla_)} << true << poprzedni
+                                  << QStringLiteral("Invalid numeric input.");
+        QTest::newRow("nie mapa") << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))}
+                                  << false << poprzedni << QString();
+        QTest::newRow("adres sieciowy")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
+            << poprzedni << QString();
+        QTest::newRow("pusto") << QList<QUrl>{} << false << poprzedni << QString();
+    }
+
+    // A map file dropped on the window opens as through the open command.
+    void upuszczenie() {
+        QFETCH(QList<QUrl>, adresy);
+        QFETCH(bool, przyjete);
+        QFETCH(QString, podpis);
+        QFETCH(QString, blad);
+
+        ObserwatorBledow obserwator;
+        TOpenGL okno(QStringList{"melvan3d"});
+        okno.AutoRun->stop();
+        okno.setWindowTitle(tytul + " - poprzednia.ckrv");
+        QVERIFY(okno.acceptDrops());
+        QCOMPARE(przeciagnij_i_upusc(okno, adresy), przyjete);
+        QCOMPARE(okno.windowTitle(), podpis);
+        const bool wczytana = przyjete && blad.isEmpty();
+        QCOMPARE(okno.Teren1->isChecked(), wczytana);
+        if (przyjete)
+            QCOMPARE(plik_mapy, adresy.front().toLocalFile());
+        else
+            QVERIFY(plik_mapy.isEmpty());
+        if (blad.isEmpty()) {
+            QVERIFY(obserwator.okna.isEmpty());
+        } else {
+            QCOMPARE(obserwator.okna.size(), 1);
+            QCOMPARE(obserwator.okna.front().tekst, blad);
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    TestPolecenia test;
+    return uruchom_testy(test, argc, argv);
+}
+
+#include "test_polecenia.moc"
