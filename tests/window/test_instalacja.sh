@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the viewer into a scratch prefix and checks what a desktop needs:
+# the program and its launcher, the desktop entry, the map file type, and
+# that the launcher hands the viewer the path wrapped as it expects.
+#   test_instalacja.sh <build dir>
+set -euo pipefail
+budowa="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+blad() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR= cmake --install "$budowa" --prefix "$tmp/usr" >/dev/null
+
+for f in bin/melvan3d bin/melvan3d-open; do
+  [ -x "$tmp/usr/$f" ] || blad "$f not installed as a program"
+done
+wpis="$tmp/usr/share/applications/melvan3d.desktop"
+typ="$tmp/usr/share/mime/packages/melvan3d.xml"
+[ -f "$wpis" ] || blad "no desktop entry"
+[ -f "$typ" ] || blad "no mime type"
+[ -f "$tmp/usr/share/icons/hicolor/scalable/apps/melvan3d.svg" ] || blad "no icon"
+
+grep -qx 'Exec=melvan3d-open %f' "$wpis" || blad "Exec line: $(grep '^Exec=' "$wpis")"
+grep -qx 'MimeType=application/x-ckrv;' "$wpis" || blad "the entry does not claim the map type"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$wpis" || blad "desktop-file-validate"
+fi
+if command -v xmllint >/dev/null; then
+  xmllint --noout "$typ" || blad "mime type is not well-formed XML"
+fi
+grep -q '<mime-type type="application/x-ckrv">' "$typ" || blad "mime type name"
+grep -q '<glob pattern="\*.ckrv"/>' "$typ" || blad "mime glob"
+if command -v update-mime-database >/dev/null; then
+  # The install has built the type database of the prefix.
+  grep -qx 'application/x-ckrv:\*.ckrv' "$tmp/usr/share/mime/globs" ||
+    blad "*.ckrv not in the installed globs"
+fi
+
+# The launcher beside a stand-in viewer that prints its arguments.
+mkdir "$tmp/stub"
+cp "$tmp/usr/bin/melvan3d-open" "$tmp/stub/"
+printf '#!/bin/sh\necho "$#"\nfor a in "$@"; do printf "%%s\\n" "$a"; done\n' >"$tmp/stub/melvan3d"
+chmod +x "$tmp/stub/melvan3d"
+sciezka="$tmp/Mapy łąk/it's a \"map\" \$HOME.ckrv"
+wynik=$("$tmp/stub/melvan3d-open" "$sciezka")
+[ "$wynik" = "1
+'$sciezka'" ] || blad "launcher passed: $wynik"
+wynik=$("$tmp/stub/melvan3d-open")
+[ "$wynik" = "0" ] || blad "launcher without a file passed: $wynik"
+echo "PASS"
