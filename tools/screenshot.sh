@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the built viewer on the sample map, under a private
 # Xvfb with openbox, into docs/. Builds nothing.
-#   tools/screenshot.sh [build dir] [map] [picture]
+#   tools/screenshot.sh [--wypelnienie] [build dir] [map] [picture]
 # Defaults: build-release (what tools/run.sh builds), maps/przyklad.ckrv,
 # docs/screenshot.png. With xdotool installed the view is first tilted by
 # a mouse drag; without it the picture shows the edge-on start view.
+# --wypelnienie: the terrain filled, coloured by band and lit, chosen from
+# the menu with the keyboard (needs xdotool); the picture defaults to
+# docs/screenshot-wypelnienie.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+wypelnienie=
+if [ "${1:-}" = "--wypelnienie" ]; then
+  wypelnienie=1
+  shift
+  command -v xdotool >/dev/null || { echo "--wypelnienie needs xdotool" >&2; exit 1; }
+fi
 
 budowa="${1:-build-release}"
 program="$budowa/main/melvan3d"
 mapa="${2:-maps/przyklad.ckrv}"
-obraz="${3:-docs/screenshot.png}"
+obraz="${3:-docs/screenshot${wypelnienie:+-wypelnienie}.png}"
 
 [ -x "$program" ] || { echo "$program not found: build the viewer first" >&2; exit 1; }
 [ -f "$mapa" ] || { echo "$mapa not found" >&2; exit 1; }
@@ -42,6 +52,19 @@ QT_QPA_PLATFORM=xcb "$program" "'$mapa'" >/dev/null 2>&1 &
 pidy+=($!)
 # It maximises one second after start.
 sleep 2.5
+
+if [ -n "$wypelnienie" ]; then
+  # "Ustawienia" (Alt+U), then "Wypełnienie" (W), "Koloruj teren" (K) and
+  # "Ustaw oświetlenie" (U), by their access letters.
+  okno=$(xdotool search --sync --onlyvisible --name 'Tolvar Systems' | head -n 1)
+  xdotool windowactivate --sync "$okno" 2>/dev/null || xdotool windowfocus --sync "$okno"
+  for litera in w k u; do
+    xdotool key --window "$okno" alt+u
+    sleep 0.3
+    xdotool key "$litera"
+    sleep 0.3
+  done
+fi
 
 if command -v xdotool >/dev/null; then
   # Tilt towards the top view and turn a little: a left drag up and left.
