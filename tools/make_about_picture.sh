@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 wynik="${1:-about/oko.jpg}"
 
 tmp=$(mktemp -d)
-[ -n "${ZACHOWAJ:-}" ] || trap 'rm -rf "$tmp"' EXIT; echo "$tmp" >&2
+# ZACHOWAJ=1 keeps the layers for a look.
+if [ -n "${ZACHOWAJ:-}" ]; then echo "layers in $tmp" >&2; else trap 'rm -rf "$tmp"' EXIT; fi
 
 W=409 H=293
 # The eye: corners and lids as Bezier curves, the iris under the upper lid.
