@@ -1,10 +1,13 @@
 #include "Aplikacja.h"
 #include "Okno3d.h"
 #include "Oprogziefrm.h"
+#include "import_rastra.h"
 #include "obiekty.h"
 
 int main(int argc, char* argv[]) {
     TAplikacja aplikacja(argc, argv);
+    // Before the window: its creation loads the map named on the command line.
+    import_rastra::zarejestruj_import_rastrow();
     TOpenGL OpenGL;
     TOprogzie Oprogzie(&OpenGL);
     OpenGL.Oprogzie = &Oprogzie;

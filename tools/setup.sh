@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   qt6-base-dev libqt6opengl6-dev libgdal-dev
-  xvfb xauth openbox x11-utils imagemagick
+  xvfb xauth openbox x11-utils imagemagick xdotool desktop-file-utils
 )
 
 missing=()

@@ -141,7 +141,12 @@ QLabel* etykieta(QWidget* rodzic, const char* nazwa, const char* tekst, QPoint m
 }  // namespace
 
 bool plik_mapy_cyfrowej(const QString& sciezka) {
-    return sciezka.endsWith(QStringLiteral(".ckrv"), Qt::CaseInsensitive);
+    // The extensions the open dialog's filters offer for maps and elevation rasters.
+    static const QStringList rozszerzenia{".ckrv", ".tif", ".tiff", ".hgt", ".asc", ".dem"};
+    for (const QString& r : rozszerzenia)
+        if (sciezka.endsWith(r, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 void ustaw_odstep(QTimer& timer, int ms) {
@@ -334,7 +339,8 @@ void TOpenGL::createDialog() {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilter(QString::fromUtf8(filtr_map));
+    OpenDialog1->setNameFilters({QString::fromUtf8(filtr_map), QString::fromUtf8(filtr_modeli_terenu),
+                                 QString::fromUtf8(filtr_wszystkich)});
     // A name typed without its extension finds the map all the same.
     OpenDialog1->setDefaultSuffix(QStringLiteral("ckrv"));
     // Over the always-on-top main window, not behind it.

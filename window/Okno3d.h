@@ -43,8 +43,10 @@ inline constexpr int wysokosc_klienta = 491;
 // of 100 ticks a second.
 inline constexpr int najkrotszy_odstep_timera_ms = 10;
 
-// The open dialog's filter.
+// The open dialog's filters, the first chosen at first.
 inline constexpr const char* filtr_map = "Plik map cyfrowych KRV (*.ckrv)";
+inline constexpr const char* filtr_modeli_terenu = "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem)";
+inline constexpr const char* filtr_wszystkich = "Wszystkie pliki (*)";
 
 // Whether a path names a map the open command reads (a dropped file is
 // taken only then).

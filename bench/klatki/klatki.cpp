@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         boki.push_back(std::atoi(argv[i]));
     if (boki.empty())
-        boki = {257, 1201, 2049};
+        boki = {2049, 1201, 257};
     const bool pelna = argc <= 2;
 
     // The start first, in a fresh process, before this one holds anything.
@@ -159,37 +159,6 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     okno.Teren1->setChecked(true);
 
-    if (pelna) {
-        // What the start is made of: the load, and the first frame of the
-        // start view (edge-on, default stride and mode) with nothing built.
-        const std::string mapa = plik_tymczasowy("4097.ckrv");
-        const usun_przy_wyjsciu sprzatanie{mapa};
-        zapisz_mape(mapa, 4097);
-        ustaw_rozmiar(okno, 615, 491);
-        const double start = teraz();
-        okno.nazwa_pliku(QString::fromStdString(mapa));
-        const double wczytana = teraz();
-        okno.Powierzchnia->makeCurrent();
-        okno.RysujScene();
-        glFinish();
-        okno.Powierzchnia->doneCurrent();
-        const double pierwsza = teraz() - wczytana;
-        const double zbudowane = static_cast<double>(obiekty::pamiec_buforow()) / mib;
-        okno.Powierzchnia->makeCurrent();
-        obiekty::rysuj_z_buforow = false;
-        const double przed_przejsciem = teraz();
-        okno.RysujScene();
-        glFinish();
-        const double przejscie = teraz() - przed_przejsciem;
-        obiekty::rysuj_z_buforow = true;
-        okno.Powierzchnia->doneCurrent();
-        std::printf("  of which loading the map %.0f ms, the first frame %.0f ms (buffers built: %.0f MiB; the same "
-                    "frame by the cell-by-cell walk: %.0f ms)\n\n",
-                    (wczytana - start) * 1e3, pierwsza * 1e3, zbudowane, przejscie * 1e3);
-        obiekty::zwolnij_bufory();
-        obiekty::wysokosci.zwolnij();
-    }
-
     obiekty::ustaw_kolorowanie(true);
     std::printf("%-6s %-6s %-4s %-5s %-9s %10s %10s %7s\n", "map", "stride", "mode", "light", "client", "buffered",
                 "walk", "ratio");
@@ -199,6 +168,9 @@ int main(int argc, char** argv)
         zapisz_mape(mapa, bok);
         obiekty::zwolnij_bufory();
         obiekty::wysokosci.zwolnij();
+        // Memory freed by an earlier map may be reused without showing in
+        // the resident size, so only the first map's figure is the whole
+        // truth.
         const double przed = status_kb("VmRSS");
         wyzeruj_szczyt();
         okno.nazwa_pliku(QString::fromStdString(mapa));
@@ -230,5 +202,41 @@ int main(int argc, char** argv)
         std::printf("  %d x %d: grid %.1f MiB; peak over the window's own at stride 1: %.1f MiB = grid %+.1f MiB\n\n",
                     bok, bok, siatka / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib);
     }
+    obiekty::ustaw_kolorowanie(false);
+    obiekty::ustaw_precyzje(2);
+    obiekty::ustaw_tryb_rysowania("siatka");
+    okno.Ustawowietlenie1->setChecked(false);
+    okno.spinx = okno.spiny = 0;
+    if (pelna) {
+        // What the start is made of: the load, and the first frame of the
+        // start view (edge-on, default stride and mode) with nothing built.
+        const std::string mapa = plik_tymczasowy("4097.ckrv");
+        const usun_przy_wyjsciu sprzatanie{mapa};
+        zapisz_mape(mapa, 4097);
+        ustaw_rozmiar(okno, 615, 491);
+        const double start = teraz();
+        okno.nazwa_pliku(QString::fromStdString(mapa));
+        const double wczytana = teraz();
+        okno.Powierzchnia->makeCurrent();
+        okno.RysujScene();
+        glFinish();
+        okno.Powierzchnia->doneCurrent();
+        const double pierwsza = teraz() - wczytana;
+        const double zbudowane = static_cast<double>(obiekty::pamiec_buforow()) / mib;
+        okno.Powierzchnia->makeCurrent();
+        obiekty::rysuj_z_buforow = false;
+        const double przed_przejsciem = teraz();
+        okno.RysujScene();
+        glFinish();
+        const double przejscie = teraz() - przed_przejsciem;
+        obiekty::rysuj_z_buforow = true;
+        okno.Powierzchnia->doneCurrent();
+        std::printf("  of which loading the map %.0f ms, the first frame %.0f ms (buffers built: %.0f MiB; the same "
+                    "frame by the cell-by-cell walk: %.0f ms)\n\n",
+                    (wczytana - start) * 1e3, pierwsza * 1e3, zbudowane, przejscie * 1e3);
+        obiekty::zwolnij_bufory();
+        obiekty::wysokosci.zwolnij();
+    }
+
     return 0;
 }

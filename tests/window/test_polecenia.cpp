@@ -5,6 +5,7 @@
 
 #include "Okno3d.h"
 #include "Powierzchnia.h"
+#include "import_rastra.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
 
@@ -71,7 +72,7 @@ class TestPolecenia : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
-    QString dobra_, zla_, polska_;
+    QString dobra_, zla_, polska_, raster_;
 
 private slots:
     void initTestCase() {
@@ -84,6 +85,11 @@ private slots:
         QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Mapy łąk")));
         polska_ = zapisz_mape(folder_, QStringLiteral("Mapy łąk/żółw.CKRV"), 7, 9, 1.0,
                               [](int, int) { return 1; });
+        // Elevation rasters go through the import, as in the program.
+        import_rastra::zarejestruj_import_rastrow();
+        raster_ = zapisz_plik(folder_, QStringLiteral("teren.asc"),
+                              "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\nNODATA_value -9999\n"
+                              "1 2 3 4\n5 6.5 7 8\n9 10 -9999 12\n");
     }
 
     void init() {
@@ -254,14 +260,17 @@ private slots:
         }
     }
 
-    // The command's own dialog: the map filter, and the file chosen in it
-    // is the one loaded.
+    // The command's own dialog: the map filters, the .ckrv one first, and
+    // the file chosen in it is the one loaded.
     void okno_wyboru_pliku() {
         ObserwatorBledow obserwator;
         TOpenGL okno(QStringList{"melvan3d"});
         okno.AutoRun->stop();
         QFileDialog* dialog = okno.OpenDialog1;
-        QCOMPARE(dialog->nameFilters(), QStringList{"Plik map cyfrowych KRV (*.ckrv)"});
+        QCOMPARE(dialog->nameFilters(),
+                 (QStringList{"Plik map cyfrowych KRV (*.ckrv)", "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem)",
+                              "Wszystkie pliki (*)"}));
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Plik map cyfrowych KRV (*.ckrv)"));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ckrv"));
         dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -400,6 +409,8 @@ private slots:
             << QString();
         QTest::newRow("zła mapa") << QList<QUrl>{QUrl::fromLocalFile(zla_)} << true << poprzedni
                                   << QStringLiteral("Invalid numeric input.");
+        QTest::newRow("model terenu") << QList<QUrl>{QUrl::fromLocalFile(raster_)} << true
+                                      << tytul + " - teren.asc" << QString();
         QTest::newRow("nie mapa") << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))}
                                   << false << poprzedni << QString();
         QTest::newRow("adres sieciowy")
