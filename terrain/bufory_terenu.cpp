@@ -40,7 +40,7 @@ constexpr std::int64_t komorek_w_odcinku = 16383;
 constexpr std::int64_t komorek_w_kawalku = 16;
 // Built segments not drawn in the current frame are dropped, oldest first,
 // while the buffers hold more than this.
-constexpr std::size_t budzet_pamieci = std::size_t{200} << 20;
+constexpr std::size_t budzet_pamieci = std::size_t{128} << 20;
 
 struct pudlo {
     std::array<float, 3> min, max;
@@ -72,7 +72,9 @@ struct odcinek {
     // else as integers.
     std::vector<GLfloat> polozenia;
     std::vector<GLint> polozenia_calkowite;
-    std::vector<GLfloat> kolory;    // r, g, b per vertex
+    std::vector<GLfloat> kolory;    // r, g, b per vertex, unless all are one
+    bool jednolita = false;
+    barwa barwa_jednolita{};
     std::vector<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell
     std::uint64_t uzyty = 0;        // the last frame that drew it
 
@@ -266,7 +268,15 @@ void przepisz_wierzcholki(odcinek& o, std::size_t n, Stary&& stary)
         return v >= -najwieksza_dokladna && v <= najwieksza_dokladna;
     });
     (dokladne ? o.polozenia.resize(3 * n) : o.polozenia_calkowite.resize(3 * n));
-    o.kolory.resize(3 * n);
+    // One colour for all (the plain colouring, say) needs no colour array.
+    bool jednolita = n > 0;
+    for (std::size_t v = 1; jednolita && v < n; ++v)
+        jednolita = b.kolory[3 * v] == b.kolory[0] && b.kolory[3 * v + 1] == b.kolory[1] &&
+                    b.kolory[3 * v + 2] == b.kolory[2];
+    o.jednolita = jednolita;
+    if (jednolita)
+        o.barwa_jednolita = {b.kolory[0], b.kolory[1], b.kolory[2]};
+    o.kolory.resize(jednolita ? 0 : 3 * n);
     for (std::size_t nowy = 0; nowy < n; ++nowy) {
         const std::size_t z = stary(nowy);
         for (int k = 0; k < 3; ++k) {
@@ -276,7 +286,8 @@ void przepisz_wierzcholki(odcinek& o, std::size_t n, Stary&& stary)
             else
                 o.polozenia_calkowite[3 * nowy + k] = v;
         }
-        std::copy_n(b.kolory.begin() + 3 * z, 3, o.kolory.begin() + 3 * nowy);
+        if (!jednolita)
+            std::copy_n(b.kolory.begin() + 3 * z, 3, o.kolory.begin() + 3 * nowy);
     }
 }
 
@@ -517,7 +528,6 @@ void rysuj_teren_z_buforow()
     ++b.klatka;
     const bryla_widzenia bryla;
     glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
     for (auto& o : b.odcinki) {
         const auto gdzie = bryla.gdzie(o.p);
         if (gdzie == bryla_widzenia::polozenie::poza)
@@ -529,7 +539,13 @@ void rysuj_teren_z_buforow()
             glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
         else
             glVertexPointer(3, GL_INT, 0, o.polozenia_calkowite.data());
-        glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+        if (o.jednolita) {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor3f(o.barwa_jednolita.r, o.barwa_jednolita.g, o.barwa_jednolita.b);
+        } else {
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+        }
         if (gdzie == bryla_widzenia::polozenie::wewnatrz) {
             glDrawElements(prymityw_tablic(*z), static_cast<GLsizei>(o.indeksy.size()), GL_UNSIGNED_SHORT,
                            o.indeksy.data());

@@ -174,7 +174,20 @@ int main(int argc, char** argv)
         const double przed = status_kb("VmRSS");
         wyzeruj_szczyt();
         okno.nazwa_pliku(QString::fromStdString(mapa));
-        double szczyt_krok_1 = 0;
+        // The viewer's own memory first: every stride-1 setting drawn from the
+        // buffers at both sizes, before the walk has grown the GL's own pools.
+        for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
+            ustaw_rozmiar(okno, klient.width(), klient.height());
+            for (const char* tryb : {"siatka", "wypelnienie"})
+                for (const bool swiatlo : {false, true}) {
+                    obiekty::ustaw_precyzje(1);
+                    obiekty::ustaw_tryb_rysowania(tryb);
+                    okno.Ustawowietlenie1->setChecked(swiatlo);
+                    okno.spiny = 0;
+                    klatki(okno, ile);
+                }
+        }
+        const double szczyt_krok_1 = status_kb("VmHWM");
         for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
             ustaw_rozmiar(okno, klient.width(), klient.height());
             for (const int krok : {1, 2})
@@ -186,8 +199,6 @@ int main(int argc, char** argv)
                         okno.spiny = 0;
                         obiekty::rysuj_z_buforow = true;
                         const double szybko = klatki(okno, ile);
-                        if (krok == 1)
-                            szczyt_krok_1 = std::max(szczyt_krok_1, status_kb("VmHWM"));
                         okno.spiny = 0;
                         obiekty::rysuj_z_buforow = false;
                         const double wprost = klatki(okno, ile);
@@ -199,8 +210,10 @@ int main(int argc, char** argv)
                     }
         }
         const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
-        std::printf("  %d x %d: grid %.1f MiB; peak over the window's own at stride 1: %.1f MiB = grid %+.1f MiB\n\n",
-                    bok, bok, siatka / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib);
+        std::printf("  %d x %d: grid %.1f MiB; the buffered drawing's peak at stride 1 over the bare window's: %.1f MiB "
+                    "= grid %+.1f MiB; with the walk too: grid %+.1f MiB\n\n",
+                    bok, bok, siatka / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib,
+                    (status_kb("VmHWM") - przed - siatka) / mib);
     }
     obiekty::ustaw_kolorowanie(false);
     obiekty::ustaw_precyzje(2);
