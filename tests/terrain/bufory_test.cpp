@@ -53,6 +53,19 @@ struct klatka {
     nagrywarka::kolor po;
 };
 
+// Draws the terrain with one of the two drawings (and the plane after it if
+// asked) onto the current colour, and returns what was drawn and the colour
+// left for what follows.
+klatka narysuj(void (*teren)(), bool poziom_po = false)
+{
+    nagrywarka::wyczysc_wywolania();
+    teren();
+    if (poziom_po)
+        rysuj_poziom_zerowy();
+    EXPECT_EQ(nagrywarka::bledy(), 0);
+    return {nagrywarka::elementy(nagrywarka::prymitywy()), nagrywarka::biezacy_kolor()};
+}
+
 // Two frames in a row, each terrain then (optionally) the plane, from the
 // GL's initial white; what each drew and the colour it left.
 std::vector<klatka> dwie_klatki(void (*teren)(), bool poziom_przed, bool poziom_po)
@@ -61,14 +74,8 @@ std::vector<klatka> dwie_klatki(void (*teren)(), bool poziom_przed, bool poziom_
     if (poziom_przed)
         rysuj_poziom_zerowy();
     std::vector<klatka> wynik;
-    for (int n = 0; n < 2; ++n) {
-        nagrywarka::wyczysc_wywolania();
-        teren();
-        if (poziom_po)
-            rysuj_poziom_zerowy();
-        EXPECT_EQ(nagrywarka::bledy(), 0);
-        wynik.push_back({nagrywarka::elementy(nagrywarka::prymitywy()), nagrywarka::biezacy_kolor()});
-    }
+    for (int n = 0; n < 2; ++n)
+        wynik.push_back(narysuj(teren, poziom_po));
     return wynik;
 }
 
@@ -134,14 +141,10 @@ TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)
     tryb_rysowania = "siatka";
     precyzja = 1;
     const auto porownaj = [](const char* co) {
-        nagrywarka::wyczysc_wywolania();
-        rysuj_teren_wprost();
-        const auto wprost = nagrywarka::elementy(nagrywarka::prymitywy());
-        const auto po_wprost = nagrywarka::biezacy_kolor();
-        nagrywarka::wyczysc_wywolania();
-        rysuj_teren();
-        EXPECT_EQ(nagrywarka::elementy(nagrywarka::prymitywy()), wprost) << co;
-        EXPECT_EQ(nagrywarka::biezacy_kolor(), po_wprost) << co;
+        const klatka wprost = narysuj(rysuj_teren_wprost);
+        const klatka z_buforow = narysuj(rysuj_teren);
+        EXPECT_EQ(z_buforow.elementy, wprost.elementy) << co;
+        EXPECT_EQ(z_buforow.po, wprost.po) << co;
     };
     porownaj("first frame");
     porownaj("same again");
@@ -208,13 +211,12 @@ TEST_F(Bufory, LeaveOutOnlyWhatLiesWhollyOutsideTheView)
         const widok w = widok_z_gory(pochylenie, obrot);
         nagrywarka::ustaw_macierze(w.model, w.rzut);
         nagrywarka::wyczysc();
-        rysuj_teren_wprost();
-        const auto wszystkie = nagrywarka::elementy(nagrywarka::prymitywy());
-        const auto po_wprost = nagrywarka::biezacy_kolor();
+        const klatka wprost = narysuj(rysuj_teren_wprost);
         nagrywarka::wyczysc();
-        rysuj_teren();
-        const auto narysowane = nagrywarka::elementy(nagrywarka::prymitywy());
-        EXPECT_EQ(nagrywarka::biezacy_kolor(), po_wprost);
+        const klatka z_buforow = narysuj(rysuj_teren);
+        const auto& wszystkie = wprost.elementy;
+        const auto& narysowane = z_buforow.elementy;
+        EXPECT_EQ(z_buforow.po, wprost.po);
 
         // What is drawn is the walk's elements in the walk's order, each
         // element with a vertex in view among them, and fewer in all.

@@ -33,6 +33,16 @@ void oczekuj_zgodnej_siatki()
     EXPECT_EQ(static_cast<std::int64_t>(wysokosci.liczba_wierszy()), std::int64_t{wiersze} + 1);
 }
 
+// A 1 x 1 map with the height 5 whose header line numer (1 to 11) is linia
+// and whose other header lines hold 1 (the sizes and the scale) or 0.
+std::string mapa_z_linia(int numer, const std::string& linia)
+{
+    std::string s;
+    for (int n = 1; n <= 11; ++n)
+        s += (n == numer ? linia : n <= 3 ? "1" : "0") + "\n";
+    return s + "5\n";
+}
+
 int kod_bledu(const std::string& sciezka)
 {
     try {
@@ -78,8 +88,7 @@ class LiniaCalkowita : public testy::ModelTerenu, public ::testing::WithParamInt
 TEST_P(LiniaCalkowita, ReadsAsTheRuntimeReadsIt)
 {
     const auto& p = GetParam();
-    const std::string tresc = "1\n1\n1\n" + p.linia + "\n0\n0\n0\n0\n0\n0\n0\n5\n";
-    const int kod = kod_bledu(pliki.zapisz("m.ckrv", tresc));
+    const int kod = kod_bledu(pliki.zapisz("m.ckrv", mapa_z_linia(4, p.linia)));
     EXPECT_EQ(kod, p.dobra ? 0 : kod_zla_liczba);
     EXPECT_EQ(depresje_od, p.wartosc);
     EXPECT_EQ(wysokosci[1][1], p.dobra ? 5 : 0);
@@ -125,8 +134,7 @@ class LiniaSkali : public testy::ModelTerenu, public ::testing::WithParamInterfa
 TEST_P(LiniaSkali, ReadsWithAPointWhateverTheLocale)
 {
     const auto& p = GetParam();
-    const std::string tresc = "1\n1\n" + p.linia + "\n0\n0\n0\n0\n0\n0\n0\n0\n5\n";
-    const int kod = kod_bledu(pliki.zapisz("m.ckrv", tresc));
+    const int kod = kod_bledu(pliki.zapisz("m.ckrv", mapa_z_linia(3, p.linia)));
     EXPECT_EQ(kod, p.dobra ? 0 : kod_zla_liczba);
     EXPECT_EQ(skala, p.wartosc);
 }

@@ -27,6 +27,14 @@
 namespace {
 
 const QString tytul = QString::fromUtf8(tytul_okna);
+const QString podpis_poprzedniej = tytul + " - poprzednia.ckrv";
+
+// A window as after an earlier map was opened, so that what a new open
+// changes (or, failing, leaves) in the caption shows.
+void jak_po_poprzedniej_mapie(TOpenGL& okno) {
+    okno.AutoRun->stop();
+    okno.setWindowTitle(podpis_poprzedniej);
+}
 
 const QStringList zaznaczane = {
     "Teren1",         "Poziomzerowy1", "Wyrnieniedepresji1", "Wyrnieniedolin1",
@@ -207,19 +215,18 @@ private slots:
         QTest::addColumn<QString>("blad");       // error box text; empty: none
         QTest::addColumn<int>("wiersze");        // rows of the model after; -1: the loader's affair
 
-        const QString poprzedni = tytul + " - poprzednia.ckrv";
         QTest::newRow("dobra mapa") << dobra_ << false << tytul + " - gory.ckrv" << QString() << 12;
         QTest::newRow("dobra mapa, teren już zaznaczony")
             << dobra_ << true << tytul + " - gory.ckrv" << QString() << 12;
         QTest::newRow("polskie litery w ścieżce")
             << polska_ << false << tytul + QString::fromUtf8(" - żółw.CKRV") << QString() << 7;
-        QTest::newRow("zła liczba") << zla_ << false << poprzedni
+        QTest::newRow("zła liczba") << zla_ << false << podpis_poprzedniej
                                     << QStringLiteral("Invalid numeric input.") << -1;
         QTest::newRow("zła liczba, teren zaznaczony")
-            << zla_ << true << poprzedni << QStringLiteral("Invalid numeric input.") << -1;
-        QTest::newRow("brak pliku") << folder_.filePath("nie_ma.ckrv") << true << poprzedni
+            << zla_ << true << podpis_poprzedniej << QStringLiteral("Invalid numeric input.") << -1;
+        QTest::newRow("brak pliku") << folder_.filePath("nie_ma.ckrv") << true << podpis_poprzedniej
                                     << QStringLiteral("The specified file was not found.") << 12;
-        QTest::newRow("anulowane") << QString() << false << poprzedni << QString() << 12;
+        QTest::newRow("anulowane") << QString() << false << podpis_poprzedniej << QString() << 12;
     }
 
     // The open command: a chosen map is loaded, named in the caption and
@@ -233,8 +240,7 @@ private slots:
 
         ObserwatorBledow obserwator;
         TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
-        okno.setWindowTitle(tytul + " - poprzednia.ckrv");
+        jak_po_poprzedniej_mapie(okno);
         okno.Teren1->setChecked(teren_przed);
         int zapytania = 0;
         okno.wybierz_plik_mapy = [&] {
@@ -398,7 +404,6 @@ private slots:
         QTest::addColumn<bool>("przyjete");
         QTest::addColumn<QString>("podpis");
         QTest::addColumn<QString>("blad");
-        const QString poprzedni = tytul + " - poprzednia.ckrv";
         const QUrl dobra = QUrl::fromLocalFile(dobra_);
         QTest::newRow("mapa") << QList<QUrl>{dobra} << true << tytul + " - gory.ckrv" << QString();
         QTest::newRow("wielkie litery, polska ścieżka")
@@ -407,16 +412,16 @@ private slots:
         QTest::newRow("pierwsza z kilku")
             << QList<QUrl>{dobra, QUrl::fromLocalFile(zla_)} << true << tytul + " - gory.ckrv"
             << QString();
-        QTest::newRow("zła mapa") << QList<QUrl>{QUrl::fromLocalFile(zla_)} << true << poprzedni
+        QTest::newRow("zła mapa") << QList<QUrl>{QUrl::fromLocalFile(zla_)} << true << podpis_poprzedniej
                                   << QStringLiteral("Invalid numeric input.");
         QTest::newRow("model terenu") << QList<QUrl>{QUrl::fromLocalFile(raster_)} << true
                                       << tytul + " - teren.asc" << QString();
         QTest::newRow("nie mapa") << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))}
-                                  << false << poprzedni << QString();
+                                  << false << podpis_poprzedniej << QString();
         QTest::newRow("adres sieciowy")
             << QList<QUrl>{QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
-            << poprzedni << QString();
-        QTest::newRow("pusto") << QList<QUrl>{} << false << poprzedni << QString();
+            << podpis_poprzedniej << QString();
+        QTest::newRow("pusto") << QList<QUrl>{} << false << podpis_poprzedniej << QString();
     }
 
     // A map file dropped on the window opens as through the open command.
@@ -428,8 +433,7 @@ private slots:
 
         ObserwatorBledow obserwator;
         TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
-        okno.setWindowTitle(tytul + " - poprzednia.ckrv");
+        jak_po_poprzedniej_mapie(okno);
         QVERIFY(okno.acceptDrops());
         QCOMPARE(przeciagnij_i_upusc(okno, adresy), przyjete);
         QCOMPARE(okno.windowTitle(), podpis);
