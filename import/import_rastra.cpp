@@ -20,8 +20,6 @@ namespace import_rastra {
 
 namespace {
 
-[[noreturn]] void blad(int kod, const std::string& tekst) { throw obiekty::blad_mapy(kod, tekst); }
-
 // GDAL would print its own messages on stderr; the import turns every
 // failure into a blad_mapy instead.
 class cichy_gdal {
@@ -130,14 +128,14 @@ std::pair<std::size_t, std::size_t> sprawdz_rozmiar(std::int32_t kolumny, std::i
     const auto wymiary = obiekty::wymiary_siatki(kolumny, wiersze);
     const std::int32_t mniejszy = std::min(kolumny, wiersze);
     if (mniejszy > (std::numeric_limits<std::int32_t>::max() - 1) / 2)
-        blad(obiekty::kod_brak_pamieci, "Out of memory");
+        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     try {
         if (kolumny <= wiersze)
             obiekty::wymiary_siatki(2 * kolumny + 1, wiersze);
         else
             obiekty::wymiary_siatki(kolumny, 2 * wiersze + 1);
     } catch (const obiekty::blad_mapy&) {
-        blad(obiekty::kod_brak_pamieci, "Out of memory");
+        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     }
     return wymiary;
 }
@@ -157,12 +155,12 @@ void wczytaj_raster(const std::string& nazwa)
 
     zbior_danych zbior(GDALOpenEx(nazwa.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!zbior || GDALGetRasterCount(zbior.get()) < 1)
-        blad(kod_nieobslugiwany_format, "Unsupported map format - " + nazwa);
+        obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
     GDALRasterBandH pasmo = GDALGetRasterBand(zbior.get(), 1);
     const int C = GDALGetRasterXSize(zbior.get());
     const int R = GDALGetRasterYSize(zbior.get());
     if (!pasmo || C < 1 || R < 1)
-        blad(kod_nieobslugiwany_format, "Unsupported map format - " + nazwa);
+        obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
     const auto [k1, w1] = sprawdz_rozmiar(C, R);
     const std::size_t kolumn = static_cast<std::size_t>(C);
     const std::size_t komorek = kolumn * static_cast<std::size_t>(R);
@@ -183,7 +181,7 @@ void wczytaj_raster(const std::string& nazwa)
         if (maska)
             wiersz_maski.resize(kolumn);
     } catch (const std::bad_alloc&) {
-        blad(obiekty::kod_brak_pamieci, "Out of memory");
+        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     }
 
     std::size_t waznych = 0;
@@ -193,7 +191,7 @@ void wczytaj_raster(const std::string& nazwa)
         if (GDALRasterIO(pasmo, GF_Read, 0, r, C, 1, wiersz.data(), C, 1, GDT_Float64, 0, 0) != CE_None ||
             (maska &&
              GDALRasterIO(maska, GF_Read, 0, r, C, 1, wiersz_maski.data(), C, 1, GDT_Byte, 0, 0) != CE_None))
-            blad(kod_blad_odczytu, "Read error - " + nazwa);
+            obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
         std::int32_t* cel = komorki.data() + static_cast<std::size_t>(r) * kolumn;
         for (std::size_t c = 0; c < kolumn; ++c) {
             if (czy_brak(wiersz[c]) || (maska && wiersz_maski[c] == 0)) {
@@ -201,7 +199,7 @@ void wczytaj_raster(const std::string& nazwa)
                     try {
                         brak.resize(komorek, false);
                     } catch (const std::bad_alloc&) {
-                        blad(obiekty::kod_brak_pamieci, "Out of memory");
+                        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
                     }
                 }
                 brak[static_cast<std::size_t>(r) * kolumn + c] = true;
@@ -219,7 +217,7 @@ void wczytaj_raster(const std::string& nazwa)
     std::vector<double>().swap(wiersz);
 
     if (waznych == 0)
-        blad(kod_brak_wysokosci, "Map holds no heights, every cell is nodata - " + nazwa);
+        obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
     // Nodata sinks to the floor of the relief instead of standing out.
     if (!brak.empty())
         for (std::size_t i = 0; i < komorek; ++i)
@@ -233,7 +231,7 @@ void wczytaj_raster(const std::string& nazwa)
     try {
         obiekty::wysokosci.zmien_wymiary(k1, w1);
     } catch (const std::bad_alloc&) {
-        blad(obiekty::kod_brak_pamieci, "Out of memory");
+        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     }
     // Every cell is written, row 0 and column 0 included, so nothing of the
     // map before survives even where the dimensions did not change.

@@ -9,15 +9,10 @@
 
 namespace import_rastra {
 
-// Error codes of obiekty::blad_mapy raised by the import, beside the
-// loader's own 201 "Range check error" and 203 "Out of memory".
-inline constexpr int kod_blad_odczytu = 100;            // "Read error - <name>"
-inline constexpr int kod_nieobslugiwany_format = 1001;  // "Unsupported map format - <name>"
-inline constexpr int kod_brak_wysokosci = 1002;         // every cell nodata
-
 // Replaces the whole terrain model (header, band bounds and every grid cell)
-// with the raster at path nazwa. Throws obiekty::blad_mapy on failure and
-// then leaves the model as it was.
+// with the raster at path nazwa. Throws obiekty::blad_mapy on failure (codes
+// kod_nieobslugiwany_format, kod_blad_odczytu, kod_brak_wysokosci,
+// kod_brak_pamieci, kod_zakres) and then leaves the model as it was.
 void wczytaj_raster(const std::string& nazwa);
 
 // Makes obiekty::wczytaj_mape hand every name not ending in ".ckrv" to

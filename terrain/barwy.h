@@ -1,8 +1,8 @@
 #pragma once
 
 // The colour decision for one raw height, apart from the GL: kolor_wysokosci
-// turns every colour it yields into a glColor3f call, the buffered drawing
-// keeps only the last one.
+// (barwy.cpp) turns every colour it yields into a glColor3f call, the
+// buffered drawing keeps only the last one.
 
 #include <cmath>
 #include <cstdint>
@@ -37,39 +37,39 @@ inline float skladowa(double v)
 
 inline double udzial(std::int32_t h, std::int32_t pasmo) { return (wzmocnienie / static_cast<double>(pasmo)) * h; }
 
-inline barwa z(double r, double g, double b) { return {skladowa(r), skladowa(g), skladowa(b)}; }
+inline barwa z_udzialow(double r, double g, double b) { return {skladowa(r), skladowa(g), skladowa(b)}; }
 
 inline barwa zwykla() { return {0.0f, 0.9f, 0.9f}; }
 
 inline barwa szara(std::int32_t h)
 {
     const double g = udzial(h, gory_do);
-    return z(g, g, g);
+    return z_udzialow(g, g, g);
 }
 
 inline barwa jasnoszara(std::int32_t h)
 {
     const double g = udzial(h, gory_do) + 0.8;
-    return z(g, g, g);
+    return z_udzialow(g, g, g);
 }
 
-inline barwa niebieska_depresji(std::int32_t h) { return z(0.0, 0.0, wzmocnienie - 0.5 * udzial(h, depresje_od)); }
+inline barwa niebieska_depresji(std::int32_t h) { return z_udzialow(0.0, 0.0, wzmocnienie - 0.5 * udzial(h, depresje_od)); }
 
 inline barwa zielona_doliny(std::int32_t h)
 {
     // The band's width in the 32-bit arithmetic of the format, wrapping.
     const auto szerokosc =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(doliny_do) - static_cast<std::uint32_t>(doliny_od));
-    return z(0.0, udzial(h, szerokosc), 0.0);
+    return z_udzialow(0.0, udzial(h, szerokosc), 0.0);
 }
 
 inline barwa zolta_wyzyny(std::int32_t h)
 {
     const double y = udzial(h, wyzyny_do);
-    return z(y, y, 0.0);
+    return z_udzialow(y, y, 0.0);
 }
 
-inline barwa czerwona_gor(std::int32_t h) { return z(wzmocnienie - 0.5 * udzial(h, gory_do), 0.0, 0.0); }
+inline barwa czerwona_gor(std::int32_t h) { return z_udzialow(wzmocnienie - 0.5 * udzial(h, gory_do), 0.0, 0.0); }
 
 }  // namespace barwy
 

@@ -1,3 +1,5 @@
+// The one table of the model's errors.
+
 #include "bledy.h"
 
 #include <cerrno>
@@ -6,27 +8,32 @@
 
 namespace obiekty {
 
-void zglos_blad(int kod, const std::string& nazwa)
+namespace {
+
+std::string inny_blad(int numer) { return "I/O error " + std::to_string(numer); }
+
+[[noreturn]] void rzuc(int kod, const std::string& tekst) { throw blad_mapy(kod, tekst); }
+
+}  // namespace
+
+std::string tekst_bledu(int kod, const std::string& nazwa)
 {
     switch (kod) {
-    case kod_brak_pliku:
-        throw blad_mapy(kod, "The specified file was not found");
-    case kod_zla_nazwa:
-        throw blad_mapy(kod, "Invalid file name - " + nazwa);
-    case kod_za_duzo_plikow:
-        throw blad_mapy(kod, "Too many open files");
-    case kod_brak_dostepu:
-        throw blad_mapy(kod, "File access denied");
-    case kod_zla_liczba:
-        throw blad_mapy(kod, "Invalid numeric input");
-    case kod_zakres:
-        throw blad_mapy(kod, "Range check error");
-    case kod_brak_pamieci:
-        throw blad_mapy(kod, "Out of memory");
-    default:
-        throw blad_mapy(kod, "I/O error " + std::to_string(kod));
+    case kod_brak_pliku: return "The specified file was not found";
+    case kod_zla_nazwa: return "Invalid file name - " + nazwa;
+    case kod_za_duzo_plikow: return "Too many open files";
+    case kod_brak_dostepu: return "File access denied";
+    case kod_blad_odczytu: return "Read error - " + nazwa;
+    case kod_zla_liczba: return "Invalid numeric input";
+    case kod_zakres: return "Range check error";
+    case kod_brak_pamieci: return "Out of memory";
+    case kod_nieobslugiwany_format: return "Unsupported map format - " + nazwa;
+    case kod_brak_wysokosci: return "Map holds no heights, every cell is nodata - " + nazwa;
+    default: return inny_blad(kod);
     }
 }
+
+void zglos_blad(int kod, const std::string& nazwa) { rzuc(kod, tekst_bledu(kod, nazwa)); }
 
 void zglos_blad_systemu(int numer_bledu, const std::string& nazwa)
 {
@@ -47,9 +54,10 @@ void zglos_blad_systemu(int numer_bledu, const std::string& nazwa)
     case ENOMEM:
         zglos_blad(kod_brak_pamieci);
     default:
-        // Not through zglos_blad: a system number such as EIO (5) must not
-        // take the text of the runtime code that happens to share it.
-        throw blad_mapy(numer_bledu, "I/O error " + std::to_string(numer_bledu));
+        // The table's row for a number it does not name, even where the
+        // number is also one of its codes (EIO is 5): a failing disk is no
+        // missing permission.
+        rzuc(numer_bledu, inny_blad(numer_bledu));
     }
 }
 

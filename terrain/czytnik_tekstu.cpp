@@ -197,35 +197,23 @@ void czytnik_tekstu::pomin_linie()
     }
 }
 
-bool czytnik_tekstu::czytaj_calkowita_ogolnie(std::int32_t& wynik)
+template <typename T>
+bool czytnik_tekstu::czytaj_wartosc(T& wynik, std::size_t limit, bool (*parsuj)(const char*, std::size_t, T&))
 {
-    char znaki[dlugosc_calkowitej];
-    const std::size_t n = zbierz(znaki, dlugosc_calkowitej);
+    char znaki[std::max(dlugosc_calkowitej, dlugosc_rzeczywistej)];
+    const std::size_t n = zbierz(znaki, limit);
     bool dobra = true;
     if (n == 0)
-        wynik = 0;
-    else if (!parsuj_calkowita(znaki, n, wynik)) {
-        wynik = 0;
+        wynik = T{};
+    else if (!parsuj(znaki, n, wynik)) {
+        wynik = T{};
         dobra = false;
     }
     pomin_linie();
     return dobra;
 }
 
-bool czytnik_tekstu::czytaj_rzeczywista(double& wynik)
-{
-    char znaki[dlugosc_rzeczywistej];
-    const std::size_t n = zbierz(znaki, dlugosc_rzeczywistej);
-    bool dobra = true;
-    if (n == 0)
-        wynik = 0.0;
-    else if (!parsuj_rzeczywista(znaki, n, wynik)) {
-        wynik = 0.0;
-        dobra = false;
-    }
-    pomin_linie();
-    return dobra;
-}
-
+template bool czytnik_tekstu::czytaj_wartosc(std::int32_t&, std::size_t, bool (*)(const char*, std::size_t, std::int32_t&));
+template bool czytnik_tekstu::czytaj_wartosc(double&, std::size_t, bool (*)(const char*, std::size_t, double&));
 
 }  // namespace obiekty

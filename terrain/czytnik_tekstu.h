@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads the values of a map file with the text-file rules of the runtime the
-// format was made for: one value per line, blanks and control characters
-// before it skipped, the rest of its line ignored, byte 26 as end of file.
+// Reads the values of a map file by the format's text rules: one value per
+// line, blanks and control characters before it skipped, the rest of its
+// line ignored, byte 26 as the end of the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,12 @@
 #include <string>
 
 namespace obiekty {
+
+// The number forms the reader takes: an optional sign with decimal digits or
+// a hexadecimal number after "$", "x", "X", "0x" or "0X" (up to FFFFFFFF, as
+// a signed 32-bit value); and a real with "." as its decimal separator.
+bool parsuj_calkowita(const char* znaki, std::size_t n, std::int32_t& wynik);
+bool parsuj_rzeczywista(const char* znaki, std::size_t n, double& wynik);
 
 class czytnik_tekstu {
 public:
@@ -23,9 +29,9 @@ public:
     // skipped); a value due where only blanks stand before the end is 0.
     bool czytaj_calkowita(std::int32_t& wynik)
     {
-        return czytaj_krotka_linie(wynik) || czytaj_calkowita_ogolnie(wynik);
+        return czytaj_krotkie_linie(&wynik, 1) == 1 || czytaj_wartosc(wynik, dlugosc_calkowitej, parsuj_calkowita);
     }
-    bool czytaj_rzeczywista(double& wynik);
+    bool czytaj_rzeczywista(double& wynik) { return czytaj_wartosc(wynik, dlugosc_rzeczywistej, parsuj_rzeczywista); }
 
     // Reads up to n values of the common line "[-]digits" (up to nine digits,
     // ended by LF or CR LF) into cele, one after another, and stops at the
@@ -73,34 +79,10 @@ public:
     static constexpr std::size_t dlugosc_rzeczywistej = 64;
 
 private:
-    // The common line, "[-]digits" of up to nine digits ended by LF or CR LF,
-    // read straight from the buffer; false, with nothing consumed, for any
-    // other line, which the general reader then takes.
-    bool czytaj_krotka_linie(std::int32_t& wynik)
-    {
-        if (koniec_ - pozycja_ < 16)
-            return false;
-        const unsigned char* p = bufor_.get() + pozycja_;
-        const bool ujemna = *p == '-';
-        const unsigned char* cyfry = p + ujemna;
-        std::uint32_t v = 0;
-        const unsigned char* q = cyfry;
-        while (q - cyfry < 9 && static_cast<unsigned>(*q - '0') < 10)
-            v = v * 10 + (*q++ - '0');
-        if (q == cyfry)
-            return false;
-        std::size_t dlugosc;
-        if (*q == '\n')
-            dlugosc = static_cast<std::size_t>(q - p) + 1;
-        else if (*q == '\r' && q[1] == '\n')
-            dlugosc = static_cast<std::size_t>(q - p) + 2;
-        else
-            return false;
-        wynik = ujemna ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
-        pozycja_ += dlugosc;
-        return true;
-    }
-    bool czytaj_calkowita_ogolnie(std::int32_t& wynik);
+    // One value of at most limit characters by the general rules, parsed by
+    // parsuj, and the rest of its line skipped.
+    template <typename T>
+    bool czytaj_wartosc(T& wynik, std::size_t limit, bool (*parsuj)(const char*, std::size_t, T&));
 
     // Returns the characters of the next value (at most limit of them).
     std::size_t zbierz(char* znaki, std::size_t limit);
@@ -117,11 +99,5 @@ private:
     std::size_t koniec_ = 0;
     bool wyczerpany_ = false;
 };
-
-// The number forms the reader takes: an optional sign with decimal digits or
-// a hexadecimal number after "$", "x", "X", "0x" or "0X" (up to FFFFFFFF, as
-// a signed 32-bit value); and a real with "." as its decimal separator.
-bool parsuj_calkowita(const char* znaki, std::size_t n, std::int32_t& wynik);
-bool parsuj_rzeczywista(const char* znaki, std::size_t n, double& wynik);
 
 }  // namespace obiekty

@@ -9,7 +9,7 @@ std::int32_t depresje_od = 0, depresje_do = 0;
 std::int32_t doliny_od = 0, doliny_do = 0;
 std::int32_t wyzyny_od = 0, wyzyny_do = 0;
 std::int32_t gory_od = 0, gory_do = 0;
-siatka wysokosci;
+siatka_wysokosci wysokosci;
 
 std::string tryb_rysowania;
 std::int32_t precyzja = 0;

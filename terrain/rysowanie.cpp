@@ -1,11 +1,9 @@
 // Scene drawing: the light, the terrain grid and the zero-level plane, in
 // immediate mode into the current GL context.
 
-#include <GL/gl.h>
+#include "rysowanie.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <GL/gl.h>
 
 #include "bufory_terenu.h"
 #include "obiekty.h"
@@ -13,40 +11,7 @@
 
 namespace obiekty {
 
-// round(h / skala), ties to even, into 32 bits. A zero skala gives a
-// quotient that is not finite; such a vertex is drawn at height 0, and one
-// beyond 32 bits at the nearest 32-bit value, so no frame ever fails.
-std::int32_t wysokosc_rysowana(std::int32_t h)
-{
-    const double q = h / skala;
-    if (!std::isfinite(q))
-        return 0;
-    constexpr double dol = std::numeric_limits<std::int32_t>::min();
-    constexpr double gora = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(std::nearbyint(q), dol, gora));
-}
-
-std::optional<zakres_rysowania> zakres_terenu()
-{
-    GLenum prymityw;
-    if (tryb_rysowania == "wypelnienie")
-        prymityw = GL_QUADS;
-    else if (tryb_rysowania == "siatka")
-        prymityw = GL_LINE_STRIP;
-    else
-        return std::nullopt;  // no drawing mode chosen yet
-
-    // A stride below 1 (left by a failed start-up load, or typed) is drawn
-    // as the finest one.
-    const std::int64_t s = std::max<std::int32_t>(precyzja, 1);
-    const std::int64_t R = wiersze;
-    const std::int64_t C = kolumny;
-    // The loops never leave the grid, even should the header disagree with it.
-    const std::int64_t R_siatki =
-        std::min<std::int64_t>(R, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
-    const std::int64_t C_siatki = std::min<std::int64_t>(C, static_cast<std::int64_t>(wysokosci.size()) - 1);
-    return zakres_rysowania{prymityw, s, s == 1 ? 2 : 1, R_siatki / s - s, C_siatki / s - s, C / 2, R / 2};
-}
+bool rysuj_z_buforow = true;
 
 void ustaw_swiatlo(bool wlaczone)
 {

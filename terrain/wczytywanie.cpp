@@ -122,8 +122,8 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 
 czytnik_map wczytaj_inna_mape = nullptr;
 
-// The "+ 1" wraps as the 32-bit arithmetic of the format's runtime does, so
-// 2147483647 is refused as a range error.
+// The "+ 1" is taken in 32-bit arithmetic, wrapping, so 2147483647 is
+// refused as a range error.
 std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t w)
 {
     const auto k1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + 1u);
@@ -215,18 +215,22 @@ void wczytaj_mape(const std::string& nazwa)
     std::int64_t c = 1;
     std::int64_t r = 1;
     std::int32_t* wiersz = R >= 1 ? wysokosci.wiersz(1) : nullptr;
+    // The cursor n cells on; past the last column it starts the next row.
+    const auto dalej = [&](std::int64_t n) {
+        c += n;
+        if (c == C + 1) {
+            c = 1;
+            ++r;
+            wiersz = r <= R ? wysokosci.wiersz(static_cast<std::size_t>(r)) : nullptr;
+        }
+    };
     do {
         if (wiersz && c <= C) {
             // The rest of the row at once, where its lines are the common kind.
             const auto n = static_cast<std::int64_t>(
                 czytnik.czytaj_krotkie_linie(wiersz + c, static_cast<std::size_t>(C - c + 1)));
             if (n > 0) {
-                c += n;
-                if (c == C + 1) {
-                    c = 1;
-                    ++r;
-                    wiersz = r <= R ? wysokosci.wiersz(static_cast<std::size_t>(r)) : nullptr;
-                }
+                dalej(n);
                 continue;
             }
         }
@@ -235,12 +239,7 @@ void wczytaj_mape(const std::string& nazwa)
             zglos_blad(kod_zla_liczba);
         if (wiersz && c <= C)
             wiersz[c] = h;
-        ++c;
-        if (c == C + 1) {
-            c = 1;
-            ++r;
-            wiersz = r <= R ? wysokosci.wiersz(static_cast<std::size_t>(r)) : nullptr;
-        }
+        dalej(1);
     } while (!czytnik.koniec());
 
     p.zamknij(nazwa);

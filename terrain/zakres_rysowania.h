@@ -23,13 +23,13 @@ struct zakres_rysowania {
     std::int64_t kolumn_komorek() const { return j_max >= k0 ? j_max - k0 + 1 : 0; }
 };
 
-// Nothing when no drawing mode is chosen.
+// The current frame's, from the model; nothing when no drawing mode is
+// chosen.
 std::optional<zakres_rysowania> zakres_terenu();
 
-// round(h / skala) as drawn.
+// round(h / skala), ties to even, into 32 bits, as drawn. A zero skala
+// gives a quotient that is not finite; such a vertex is drawn at height 0,
+// and one beyond 32 bits at the nearest 32-bit value, so no frame ever fails.
 std::int32_t wysokosc_rysowana(std::int32_t h);
-
-// The buffered drawing behind rysuj_teren.
-void rysuj_teren_z_buforow();
 
 }  // namespace obiekty

@@ -28,6 +28,7 @@
 #include "Oprogziefrm.h"
 #include "Powierzchnia.h"
 #include "bufory_terenu.h"
+#include "rysowanie.h"
 #include "obiekty.h"
 
 using namespace lawka;
@@ -209,11 +210,11 @@ int main(int argc, char** argv)
                         std::fflush(stdout);
                     }
         }
-        const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
+        const double bajty_siatki = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
         std::printf("  %d x %d: grid %.1f MiB; the buffered drawing's peak at stride 1 over the bare window's: %.1f MiB "
                     "= grid %+.1f MiB; with the walk too: grid %+.1f MiB\n\n",
-                    bok, bok, siatka / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib,
-                    (status_kb("VmHWM") - przed - siatka) / mib);
+                    bok, bok, bajty_siatki / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - bajty_siatki) / mib,
+                    (status_kb("VmHWM") - przed - bajty_siatki) / mib);
     }
     obiekty::ustaw_kolorowanie(false);
     obiekty::ustaw_precyzje(2);

@@ -242,18 +242,18 @@ struct blad_t {
 };
 
 const blad_t bledy[] = {
-    {"no such file", "brak.tif", nullptr, import_rastra::kod_nieobslugiwany_format, "Unsupported map format - "},
+    {"no such file", "brak.tif", nullptr, obiekty::kod_nieobslugiwany_format, "Unsupported map format - "},
     {"text that is no raster", "notatka.txt",
      [](const std::string& s) { std::ofstream(s) << "to nie jest mapa\n120\n"; },
-     import_rastra::kod_nieobslugiwany_format, "Unsupported map format - "},
+     obiekty::kod_nieobslugiwany_format, "Unsupported map format - "},
     {"empty file", "pusty.tif", [](const std::string& s) { std::ofstream{s}; },
-     import_rastra::kod_nieobslugiwany_format, "Unsupported map format - "},
+     obiekty::kod_nieobslugiwany_format, "Unsupported map format - "},
     {"every cell nodata", "puste.asc",
      [](const std::string& s) {
          std::ofstream(s) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
                              "-9999 -9999\n-9999 -9999\n";
      },
-     import_rastra::kod_brak_wysokosci, "Map holds no heights, every cell is nodata - "},
+     obiekty::kod_brak_wysokosci, "Map holds no heights, every cell is nodata - "},
     {"a million by a million cells", "wielka.vrt",
      [](const std::string& s) {
          std::ofstream(s) << "<VRTDataset rasterXSize=\"1000000\" rasterYSize=\"1000000\">"
@@ -264,7 +264,7 @@ const blad_t bledy[] = {
      [](const std::string& s) {
          std::ofstream(s) << "ncols 2\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n";
      },
-     import_rastra::kod_blad_odczytu, "Read error - "},
+     obiekty::kod_blad_odczytu, "Read error - "},
     {"compressed strip damaged", "uszkodzona.tif",
      [](const std::string& s) {
          geotiff t(64, 64);
@@ -282,7 +282,7 @@ const blad_t bledy[] = {
          f.seekp(przesuniecie);
          f << std::string(16, '\xff');
      },
-     import_rastra::kod_blad_odczytu, "Read error - "},
+     obiekty::kod_blad_odczytu, "Read error - "},
 };
 
 class Bledy : public Import, public ::testing::WithParamInterface<blad_t> {};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bufory_terenu.h"
+#include "rysowanie.h"
 #include "gl_nagrywarka.h"
 #include "model_testowy.h"
 

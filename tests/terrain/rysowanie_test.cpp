@@ -8,6 +8,7 @@
 #include <set>
 
 #include "bufory_terenu.h"
+#include "rysowanie.h"
 #include "gl_nagrywarka.h"
 #include "model_testowy.h"
 

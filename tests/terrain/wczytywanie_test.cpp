@@ -85,7 +85,7 @@ struct przypadek_liczby {
 
 class LiniaCalkowita : public testy::ModelTerenu, public ::testing::WithParamInterface<przypadek_liczby> {};
 
-TEST_P(LiniaCalkowita, ReadsAsTheRuntimeReadsIt)
+TEST_P(LiniaCalkowita, ReadsByTheTextRules)
 {
     const auto& p = GetParam();
     const int kod = kod_bledu(pliki.zapisz("m.ckrv", mapa_z_linia(4, p.linia)));

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "siatka.h"
+#include "siatka_wysokosci.h"
 
 namespace obiekty {
 
@@ -28,7 +28,7 @@ extern std::int32_t gory_od, gory_do;
 
 // The height grid, wysokosci[column][row], (kolumny + 1) x (wiersze + 1).
 // Column 0 and row 0 exist but no map fills them.
-extern siatka wysokosci;
+extern siatka_wysokosci wysokosci;
 
 // --- Display settings ------------------------------------------------------
 extern std::string tryb_rysowania;  // "siatka" (mesh) or "wypelnienie" (fill)
@@ -37,9 +37,9 @@ extern bool koloruj;                // colour by elevation band
 extern std::int32_t wyroznienie;    // 0 none, 1..4 highlighted band
 
 // --- Errors ----------------------------------------------------------------
-// Every failure of wczytaj_mape. what() is the text the error box shows;
-// kod() is the runtime's error number: 2, 3, 4, 5, 106 or another system
-// code for I/O errors, 201 for "Range check error", 203 for "Out of memory".
+// Every failure the model raises, the map loader's and the raster import's.
+// what() is the text the error box shows; kod() is the error's number: the
+// codes below, or a system error number for "I/O error <number>".
 class blad_mapy : public std::runtime_error {
 public:
     blad_mapy(int kod, const std::string& tekst) : std::runtime_error(tekst), kod_(kod) {}
@@ -49,13 +49,24 @@ private:
     int kod_;
 };
 
-inline constexpr int kod_brak_pliku = 2;
-inline constexpr int kod_zla_nazwa = 3;
-inline constexpr int kod_za_duzo_plikow = 4;
-inline constexpr int kod_brak_dostepu = 5;
-inline constexpr int kod_zla_liczba = 106;
-inline constexpr int kod_zakres = 201;
-inline constexpr int kod_brak_pamieci = 203;
+inline constexpr int kod_brak_pliku = 2;        // "The specified file was not found"
+inline constexpr int kod_zla_nazwa = 3;         // "Invalid file name - <name>"
+inline constexpr int kod_za_duzo_plikow = 4;    // "Too many open files"
+inline constexpr int kod_brak_dostepu = 5;      // "File access denied"
+inline constexpr int kod_blad_odczytu = 100;    // "Read error - <name>" (raster import)
+inline constexpr int kod_zla_liczba = 106;      // "Invalid numeric input"
+inline constexpr int kod_zakres = 201;          // "Range check error"
+inline constexpr int kod_brak_pamieci = 203;    // "Out of memory"
+inline constexpr int kod_nieobslugiwany_format = 1001;  // "Unsupported map format - <name>"
+inline constexpr int kod_brak_wysokosci = 1002;  // every cell of a raster is nodata
+
+// The text of error kod, naming the file nazwa where the text has a name;
+// a code not listed above is a system error number, "I/O error <kod>".
+std::string tekst_bledu(int kod, const std::string& nazwa = {});
+
+// Raises blad_mapy with kod and its text: the one way the model reports a
+// failure.
+[[noreturn]] void zglos_blad(int kod, const std::string& nazwa = {});
 
 // --- Loader and setters ----------------------------------------------------
 // Loads the map at path nazwa. Throws blad_mapy on failure. A name ending in

@@ -16,7 +16,7 @@ struct zwalniacz_siatki {
 // The height grid, read as grid[column][row]. Cells are stored row after row
 // (row-major by row index), so the map file, which lists a row's columns one
 // after another, fills it front to back, and the drawing walks it the same way.
-class siatka {
+class siatka_wysokosci {
 public:
     // A view of one column: grid[c][r] and grid[c].size() == rows.
     template <typename T>

@@ -1,8 +1,8 @@
 // Elevation colouring into the GL's current colour.
 
-#include <GL/gl.h>
-
 #include "barwy.h"
+
+#include <GL/gl.h>
 
 namespace obiekty {
 

@@ -1,4 +1,4 @@
-#include "siatka.h"
+#include "siatka_wysokosci.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ void zwalniacz_siatki::operator()(std::int32_t* p) const
 #endif
 }
 
-std::unique_ptr<std::int32_t[], siatka::zwalniacz> siatka::przydziel(std::size_t komorek)
+std::unique_ptr<std::int32_t[], siatka_wysokosci::zwalniacz> siatka_wysokosci::przydziel(std::size_t komorek)
 {
 #ifdef SIATKA_NA_STERCIE
     auto* p = static_cast<std::int32_t*>(std::calloc(komorek, sizeof(std::int32_t)));
@@ -61,7 +61,7 @@ std::unique_ptr<std::int32_t[], siatka::zwalniacz> siatka::przydziel(std::size_t
 #endif
 }
 
-void siatka::zmien_wymiary(std::size_t kolumny, std::size_t wiersze)
+void siatka_wysokosci::zmien_wymiary(std::size_t kolumny, std::size_t wiersze)
 {
     if (kolumny == kolumny_ && wiersze == wiersze_)
         return;
@@ -81,7 +81,7 @@ void siatka::zmien_wymiary(std::size_t kolumny, std::size_t wiersze)
     ++zmiany_;
 }
 
-void siatka::zwolnij()
+void siatka_wysokosci::zwolnij()
 {
     komorki_.reset();
     kolumny_ = 0;

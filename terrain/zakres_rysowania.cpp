@@ -1,0 +1,43 @@
+#include "zakres_rysowania.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "obiekty.h"
+
+namespace obiekty {
+
+std::int32_t wysokosc_rysowana(std::int32_t h)
+{
+    const double q = h / skala;
+    if (!std::isfinite(q))
+        return 0;
+    constexpr double dol = std::numeric_limits<std::int32_t>::min();
+    constexpr double gora = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(std::nearbyint(q), dol, gora));
+}
+
+std::optional<zakres_rysowania> zakres_terenu()
+{
+    GLenum prymityw;
+    if (tryb_rysowania == "wypelnienie")
+        prymityw = GL_QUADS;
+    else if (tryb_rysowania == "siatka")
+        prymityw = GL_LINE_STRIP;
+    else
+        return std::nullopt;  // no drawing mode chosen yet
+
+    // A stride below 1 (left by a failed start-up load, or typed) is drawn
+    // as the finest one.
+    const std::int64_t s = std::max<std::int32_t>(precyzja, 1);
+    const std::int64_t R = wiersze;
+    const std::int64_t C = kolumny;
+    // The loops never leave the grid, even should the header disagree with it.
+    const std::int64_t R_siatki =
+        std::min<std::int64_t>(R, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
+    const std::int64_t C_siatki = std::min<std::int64_t>(C, static_cast<std::int64_t>(wysokosci.size()) - 1);
+    return zakres_rysowania{prymityw, s, s == 1 ? 2 : 1, R_siatki / s - s, C_siatki / s - s, C / 2, R / 2};
+}
+
+}  // namespace obiekty
