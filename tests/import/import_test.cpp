@@ -254,9 +254,10 @@ const blad_t bledy[] = {
                              "-9999 -9999\n-9999 -9999\n";
      },
      obiekty::kod_brak_wysokosci, "Map holds no heights, every cell is nodata - "},
-    {"a million by a million cells", "wielka.vrt",
+    {"more cells than memory holds", "wielka.vrt",
      [](const std::string& s) {
-         std::ofstream(s) << "<VRTDataset rasterXSize=\"1000000\" rasterYSize=\"1000000\">"
+         const std::string bok = std::to_string(testy::bok_za_duzej_siatki());
+         std::ofstream(s) << "<VRTDataset rasterXSize=\"" << bok << "\" rasterYSize=\"" << bok << "\">"
                              "<VRTRasterBand dataType=\"Int16\" band=\"1\"/></VRTDataset>\n";
      },
      kod_brak_pamieci, "Out of memory"},

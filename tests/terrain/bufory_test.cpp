@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "bufory_terenu.h"
-#include "rysowanie.h"
 #include "gl_nagrywarka.h"
 #include "model_testowy.h"
+#include "odcinki_terenu.h"
+#include "rysowanie.h"
+#include "widok_testowy.h"
 
 using namespace obiekty;
 using nagrywarka::prymityw;
@@ -169,26 +171,7 @@ TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)
     porownaj("another map");
 }
 
-// A view of the sample-like map from the default distance, pitched down.
-struct widok {
-    std::array<float, 16> model, rzut;
-};
-
-widok widok_z_gory(float pochylenie, float obrot)
-{
-    // projection: glFrustum(-20.8, 20.8, -20.8, 20.8, 100, 5000)
-    const float l = -20.8f, r = 20.8f, d = -20.8f, g = 20.8f, n = 100.0f, f = 5000.0f;
-    std::array<float, 16> rzut{2 * n / (r - l), 0, 0, 0, 0, 2 * n / (g - d), 0, 0, (r + l) / (r - l),
-                               (g + d) / (g - d), -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
-    // modelview: translate(0, 0, -900) * rotateX(pochylenie) * rotateY(obrot)
-    const float a = pochylenie * 3.14159265f / 180, b = obrot * 3.14159265f / 180;
-    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    // Rx * Ry, column-major
-    std::array<float, 16> m{cb, sa * sb, -ca * sb, 0, 0, ca, sa, 0, sb, -sa * cb, ca * cb, 0, 0, 0, -900, 1};
-    return {m, rzut};
-}
-
-bool wewnatrz(const widok& w, const nagrywarka::punkt& p)
+bool wewnatrz(const testy::widok& w, const nagrywarka::punkt& p)
 {
     std::array<double, 4> oko{}, klip{};
     const double v[4] = {p.x, p.y, p.z, 1};
@@ -209,7 +192,7 @@ TEST_F(Bufory, LeaveOutOnlyWhatLiesWhollyOutsideTheView)
     koloruj = true;
     for (const auto& [pochylenie, obrot] : std::vector<std::pair<float, float>>{{30, 0}, {30, 45}, {5, 200}, {89, 10}}) {
         SCOPED_TRACE(std::to_string(pochylenie) + " " + std::to_string(obrot));
-        const widok w = widok_z_gory(pochylenie, obrot);
+        const testy::widok w = testy::widok_z_gory(pochylenie, obrot);
         nagrywarka::ustaw_macierze(w.model, w.rzut);
         nagrywarka::wyczysc();
         const klatka wprost = narysuj(rysuj_teren_wprost);
@@ -235,6 +218,64 @@ TEST_F(Bufory, LeaveOutOnlyWhatLiesWhollyOutsideTheView)
         EXPECT_EQ(k, narysowane.size()) << "something drawn that the walk does not draw, or out of order";
         EXPECT_GT(widocznych, 0u);
         EXPECT_LT(narysowane.size(), wszystkie.size());
+    }
+}
+
+TEST_F(Bufory, FrameShortOfMemoryWalksTheCellsUntilSomethingChanges)
+{
+    // More than one segment, so that memory can run out after some of them
+    // are built; the plane before, so that the frame starts with a colour
+    // band colouring carries into vertices matching no band.
+    wypelnij({"", 150, 130, 3.0});
+    tryb_rysowania = "wypelnienie";
+    precyzja = 1;
+    koloruj = true;
+    nagrywarka::wyczysc();
+    narysuj(rysuj_teren);
+    const std::size_t calosc = zajeta_pamiec_buforow();
+    ASSERT_GT(calosc, std::size_t{1} << 20);
+    struct przypadek {
+        const char* opis;
+        std::size_t limit;
+    };
+    for (const auto& p : {przypadek{"nothing fits", 0}, przypadek{"the layout fits, few segments", 1 << 20},
+                          przypadek{"all but the last allocation", calosc - 1}}) {
+        SCOPED_TRACE(p.opis);
+        zwolnij_bufory();
+        nagrywarka::wyczysc();
+        rysuj_poziom_zerowy();
+        const auto wprost = dwie_klatki(rysuj_teren_wprost, true, false);
+
+        limit_pamieci_buforow = p.limit;
+        nagrywarka::wyczysc();
+        rysuj_poziom_zerowy();
+        std::vector<klatka> z_buforow;
+        for (int n = 0; n < 2; ++n) {
+            const int tablic_przed = nagrywarka::rysowan_z_tablic();
+            EXPECT_NO_THROW(z_buforow.push_back(narysuj(rysuj_teren)));
+            EXPECT_EQ(nagrywarka::rysowan_z_tablic(), tablic_przed) << "frame " << n << " drew from arrays";
+            EXPECT_TRUE(bufory_bez_pamieci());
+            EXPECT_EQ(zajeta_pamiec_buforow(), 0u) << "buffers kept after memory ran out";
+        }
+        limit_pamieci_buforow = static_cast<std::size_t>(-1);
+        for (int n = 0; n < 2; ++n) {
+            EXPECT_EQ(z_buforow[n].elementy, wprost[n].elementy) << "frame " << n;
+            EXPECT_EQ(z_buforow[n].po, wprost[n].po) << "frame " << n;
+        }
+
+        // Memory back, nothing changed: still the walk, not a rebuild that
+        // would fail again on every frame.
+        narysuj(rysuj_teren);
+        EXPECT_TRUE(bufory_bez_pamieci());
+        EXPECT_EQ(zajeta_pamiec_buforow(), 0u);
+
+        // A setting changes: the buffers are built again and match the walk.
+        ustaw_wyroznienie(3);
+        const klatka po_zmianie = narysuj(rysuj_teren);
+        EXPECT_FALSE(bufory_bez_pamieci());
+        EXPECT_GT(zajeta_pamiec_buforow(), 0u);
+        EXPECT_EQ(po_zmianie.elementy, narysuj(rysuj_teren_wprost).elementy);
+        ustaw_wyroznienie(0);
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "bufory_terenu.h"
+#include "odcinki_terenu.h"
 
 namespace testy {
 
@@ -12,6 +14,7 @@ void wyzeruj_model()
 {
     using namespace obiekty;
     zwolnij_bufory();
+    limit_pamieci_buforow = static_cast<std::size_t>(-1);
     wysokosci.zwolnij();
     wiersze = kolumny = 0;
     skala = 0.0;
@@ -21,6 +24,14 @@ void wyzeruj_model()
     precyzja = 0;
     koloruj = false;
     wyroznienie = 0;
+}
+
+std::int32_t bok_za_duzej_siatki()
+{
+    const double pamiec = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGE_SIZE));
+    // Four bytes a cell: a square of this side needs all of the memory, and
+    // the guard allows half.
+    return static_cast<std::int32_t>(std::ceil(std::sqrt(pamiec / 4))) + 1;
 }
 
 pliki_testowe::pliki_testowe()

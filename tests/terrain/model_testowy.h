@@ -15,6 +15,10 @@ namespace testy {
 // Puts the terrain model back to its state at program start.
 void wyzeruj_model();
 
+// The side of a square grid larger than the machine's memory, which the
+// memory guard refuses on any machine.
+std::int32_t bok_za_duzej_siatki();
+
 // A temporary folder that holds the files a test writes.
 class pliki_testowe {
 public:

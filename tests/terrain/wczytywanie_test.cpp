@@ -259,6 +259,13 @@ struct przypadek_naglowka {
     std::int32_t wiersze, kolumny;
 };
 
+// A header of a square grid larger than the machine's memory.
+std::string za_duza_siatka(const char* skala)
+{
+    const std::string bok = std::to_string(testy::bok_za_duzej_siatki());
+    return bok + "\n" + bok + "\n" + skala + "\n";
+}
+
 class BladNaglowka : public testy::ModelTerenu, public ::testing::WithParamInterface<przypadek_naglowka> {};
 
 TEST_P(BladNaglowka, LeavesAGridThatMatchesTheHeader)
@@ -284,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
         przypadek_naglowka{"NegativeRows", "-2\n4\n1\n", kod_zakres, 3, 4},
         przypadek_naglowka{"NegativeColumns", "3\n-7\n1\n", kod_zakres, 3, 4},
         przypadek_naglowka{"LargestIntegerWrapsToNegative", "2147483647\n2147483647\n1\n", kod_zakres, 3, 4},
-        przypadek_naglowka{"HugeGrid", "100000\n100000\n1\n", kod_brak_pamieci, 3, 4},
+        przypadek_naglowka{"HugeGrid", za_duza_siatka("1"), kod_brak_pamieci, 3, 4},
         // The failed read's dimensions would be impossible: the old ones stay.
-        przypadek_naglowka{"BadScaleAfterHugeSizes", "100000\n100000\nx\n", kod_zla_liczba, 3, 4},
+        przypadek_naglowka{"BadScaleAfterHugeSizes", za_duza_siatka("x"), kod_zla_liczba, 3, 4},
         przypadek_naglowka{"BadColumnsAfterNegativeRows", "-5\nx\n", kod_zla_liczba, 3, 4}),
     [](const auto& info) { return std::string(info.param.opis); });
 
@@ -332,7 +339,7 @@ TEST_F(Wczytywanie, ErrorsCarryTheirTextsAndCodes)
         {folder + "/kolejka.ckrv", kod_brak_dostepu, "File access denied"},
         {pliki.zapisz("bom.ckrv", "\xEF\xBB\xBF" + mapa(1, 1, "1", pasma, {5})), kod_zla_liczba,
          "Invalid numeric input"},
-        {pliki.zapisz("duza.ckrv", "100000\n100000\n1\n"), kod_brak_pamieci, "Out of memory"},
+        {pliki.zapisz("duza.ckrv", za_duza_siatka("1")), kod_brak_pamieci, "Out of memory"},
         {pliki.zapisz("ujemna.ckrv", "-2\n3\n1\n"), kod_zakres, "Range check error"},
     };
     for (const auto& p : przypadki) {
