@@ -49,16 +49,17 @@ private:
     int kod_;
 };
 
-inline constexpr int kod_brak_pliku = 2;        // "The specified file was not found"
-inline constexpr int kod_zla_nazwa = 3;         // "Invalid file name - <name>"
-inline constexpr int kod_za_duzo_plikow = 4;    // "Too many open files"
-inline constexpr int kod_brak_dostepu = 5;      // "File access denied"
-inline constexpr int kod_blad_odczytu = 100;    // "Read error - <name>" (raster import)
-inline constexpr int kod_zla_liczba = 106;      // "Invalid numeric input"
-inline constexpr int kod_zakres = 201;          // "Range check error"
-inline constexpr int kod_brak_pamieci = 203;    // "Out of memory"
-inline constexpr int kod_nieobslugiwany_format = 1001;  // "Unsupported map format - <name>"
-inline constexpr int kod_brak_wysokosci = 1002;  // every cell of a raster is nodata
+// The texts are tekst_bledu's.
+inline constexpr int kod_brak_pliku = 2;         // no such file
+inline constexpr int kod_zla_nazwa = 3;          // no such folder, or a name too long
+inline constexpr int kod_za_duzo_plikow = 4;     // no file handle left
+inline constexpr int kod_brak_dostepu = 5;       // no read access, or not a regular file
+inline constexpr int kod_blad_odczytu = 100;     // a raster's cells could not be read
+inline constexpr int kod_zla_liczba = 106;       // a value that is not a number of its kind
+inline constexpr int kod_zakres = 201;           // a grid size that cannot be represented
+inline constexpr int kod_brak_pamieci = 203;     // no memory for the map
+inline constexpr int kod_nieobslugiwany_format = 1001;  // no raster that can be read
+inline constexpr int kod_brak_wysokosci = 1002;  // a raster whose every cell is nodata
 
 // The text of error kod, naming the file nazwa where the text has a name;
 // a code not listed above is a system error number, "I/O error <kod>".
@@ -81,9 +82,9 @@ using czytnik_map = void (*)(const std::string& nazwa);
 extern czytnik_map wczytaj_inna_mape;
 
 // The grid size, columns and rows, for kolumny and wiersze, checked before
-// anything is allocated: throws "Range check error" where the size cannot be
-// represented and "Out of memory" where it, with the grid it replaces, would
-// take more than half the machine's memory.
+// anything is allocated: raises kod_zakres where the size cannot be
+// represented and kod_brak_pamieci where it, with the grid it replaces,
+// would take more than half the machine's memory.
 std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t kolumny, std::int32_t wiersze);
 
 void ustaw_tryb_rysowania(const std::string& tryb);
