@@ -1,6 +1,5 @@
 #include "Okno3d.h"
 
-#include "Oprogziefrm.h"
 #include "Powierzchnia.h"
 #include "obiekty.h"
 
@@ -52,7 +51,7 @@ QFont czcionka(bool pogrubiona) {
     return f;
 }
 
-// a * b / c rounded half away from zero, as the desktop's MulDiv rounds.
+// a * b / c, the product in 64 bits, rounded half away from zero.
 int mul_div(int a, int b, int c) {
     const long long iloczyn = static_cast<long long>(a) * b;
     const long long polowa = c / 2;
@@ -191,8 +190,7 @@ void ustaw_opengl() {
 }
 
 std::optional<QString> argument_mapy(const QStringList& argumenty) {
-    // The shell has split the command line and dropped the quotes; an empty
-    // argument stands where a pair of quotes would have been skipped.
+    // Empty arguments name nothing and are passed over.
     const auto pierwszy = std::find_if(argumenty.begin() + std::min<qsizetype>(1, argumenty.size()),
                                        argumenty.end(),
                                        [](const QString& a) { return !a.isEmpty(); });
@@ -217,13 +215,13 @@ TOpenGL::TOpenGL(const QStringList& argumenty, QWidget* parent)
     setFont(czcionka(false));
     setBackgroundRole(QPalette::Button);
 
-    createSurface();
-    createMenus();
-    createPanels();
-    createTimers();
-    createDialog();
-    connectCommands();
-    placeWindow();
+    utworz_powierzchnie();
+    utworz_menu();
+    utworz_panele();
+    utworz_timery();
+    utworz_okno_otwarcia();
+    polacz_polecenia();
+    umiesc_okno();
     setAcceptDrops(true);
 
     QEvent utworzenie(typ_utworzenia());
@@ -232,16 +230,25 @@ TOpenGL::TOpenGL(const QStringList& argumenty, QWidget* parent)
 
 TOpenGL::~TOpenGL() = default;
 
-void TOpenGL::createSurface() {
-    Powierzchnia = new TPowierzchnia(*this, this);
+void TOpenGL::utworz_powierzchnie() {
+    Powierzchnia = new TPowierzchnia(this);
     Powierzchnia->setObjectName(QStringLiteral("Powierzchnia"));
+    // The context is set up when it comes up and again after every resize;
+    // the frame and the navigation answer what the surface reports.
+    connect(Powierzchnia, &TPowierzchnia::kontekst_gotowy, this, &TOpenGL::ustanow_kontekst);
+    connect(Powierzchnia, &TPowierzchnia::kontekst_zmienil_rozmiar, this, &TOpenGL::ustanow_kontekst);
+    connect(Powierzchnia, &TPowierzchnia::rysowanie, this, &TOpenGL::FormPaint);
+    connect(Powierzchnia, &TPowierzchnia::zmiana_rozmiaru, this, &TOpenGL::FormResize);
+    connect(Powierzchnia, &TPowierzchnia::ruch_myszy, this, &TOpenGL::FormMouseMove);
+    connect(Powierzchnia, &TPowierzchnia::klawisz, this, &TOpenGL::FormKeyDown);
+    connect(Powierzchnia, &TPowierzchnia::znak, this, &TOpenGL::FormKeyPress);
     setCentralWidget(Powierzchnia);
     // The view holds the keyboard from the start; nothing has to be clicked.
     setFocusProxy(Powierzchnia);
     Powierzchnia->setFocus();
 }
 
-void TOpenGL::createMenus() {
+void TOpenGL::utworz_menu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
@@ -300,7 +307,7 @@ void TOpenGL::createMenus() {
         nadaj_klawisze_dostepu(m->actions());
 }
 
-void TOpenGL::createPanels() {
+void TOpenGL::utworz_panele() {
     Panel1 = panel(Powierzchnia, "Panel1", QRect(8, 8, 185, 41));
     SpinEdit1 = new QSpinBox(Panel1);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
@@ -316,7 +323,7 @@ void TOpenGL::createPanels() {
     SpeedButton2 = plaski_przycisk(Panel2, "SpeedButton2", QStringLiteral("X"), QRect(184, 8, 15, 14));
 }
 
-void TOpenGL::createTimers() {
+void TOpenGL::utworz_timery() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     ustaw_odstep(*Timer1, 1);
@@ -335,7 +342,7 @@ void TOpenGL::createTimers() {
     AutoRun->start();
 }
 
-void TOpenGL::createDialog() {
+void TOpenGL::utworz_okno_otwarcia() {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -365,7 +372,7 @@ void TOpenGL::polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)()) {
     });
 }
 
-void TOpenGL::connectCommands() {
+void TOpenGL::polacz_polecenia() {
     polacz_polecenie(Otwrzmapcyfrow1, &TOpenGL::Otwrzmapcyfrow1Click);
     polacz_polecenie(Zamknij1, &TOpenGL::Zamknij1Click);
     polacz_polecenie(Teren1, &TOpenGL::Teren1Click);
@@ -388,7 +395,7 @@ void TOpenGL::connectCommands() {
             Qt::QueuedConnection);
 }
 
-void TOpenGL::placeWindow() {
+void TOpenGL::umiesc_okno() {
     // The client area is the surface; the menu bar comes on top of it.
     const int menu = MainMenu1->hasHeightForWidth() ? MainMenu1->heightForWidth(szerokosc_klienta)
                                                     : MainMenu1->sizeHint().height();

@@ -25,7 +25,6 @@ class QOpenGLWidget;
 class QSpinBox;
 class QTimer;
 class QToolButton;
-class TOprogzie;
 class TPowierzchnia;
 
 // Path of the last map handed to TOpenGL::nazwa_pliku.
@@ -38,9 +37,9 @@ inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: 1
 inline constexpr int szerokosc_klienta = 615;
 inline constexpr int wysokosc_klienta = 491;
 
-// The desktop's message timers never tick more often than this, whatever
-// interval is asked for: the redraw and the rotation keep the same ceiling
-// of 100 ticks a second.
+// The window's timers never tick more often than this, whatever interval is
+// asked for: the redraw and the rotation share one ceiling of 100 ticks a
+// second.
 inline constexpr int najkrotszy_odstep_timera_ms = 10;
 
 // The open dialog's filters, the first chosen at first.
@@ -52,7 +51,7 @@ inline constexpr const char* filtr_wszystkich = "Wszystkie pliki (*)";
 // taken only then).
 bool plik_mapy_cyfrowej(const QString& sciezka);
 
-// Sets a timer's interval as a message timer would honour it.
+// Sets a timer's interval, held to najkrotszy_odstep_timera_ms at least.
 void ustaw_odstep(QTimer& timer, int ms);
 
 // The surface request: RGB 8/8/8 without alpha, 16 depth bits, double
@@ -133,10 +132,6 @@ public:
     void ObrotTimer();
     void AutoRunTimer();
 
-    // Viewport over the whole client area and the fixed GL state; run when
-    // the surface's context first comes up and after every resize.
-    void ustanow_kontekst();
-
     // --- View state ------------------------------------------------------
     double spinx = 0.0;  // pitch, degrees, held within 0..90.5 by the mouse
     double spiny = 0.0;  // yaw, degrees, unbounded
@@ -189,9 +184,10 @@ public:
 
     QFileDialog* OpenDialog1 = nullptr;
 
-    // The About window "O programie..." shows; the program start creates it
-    // after this window.
-    QPointer<TOprogzie> Oprogzie;
+    // The About window "O programie..." shows, raises and activates; the
+    // program start creates it after this window and hands it in here. None
+    // handed in: the command does nothing.
+    QPointer<QWidget> Oprogzie;
 
 signals:
     // End of every frame, with the surface's context current and the frame
@@ -205,15 +201,19 @@ protected:
     void dropEvent(QDropEvent* zdarzenie) override;
 
 private:
-    void createSurface();
-    void createMenus();
-    void createPanels();
-    void createTimers();
-    void createDialog();
-    void connectCommands();
+    // Viewport over the whole client area and the fixed GL state; run when
+    // the surface's context first comes up and after every resize.
+    void ustanow_kontekst();
+
+    void utworz_powierzchnie();
+    void utworz_menu();
+    void utworz_panele();
+    void utworz_timery();
+    void utworz_okno_otwarcia();
+    void polacz_polecenia();
     void polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)());
     void wyroznij(QAction* pozycja, std::int32_t tryb);
-    void placeWindow();
+    void umiesc_okno();
     void FormCreate();
 
     QStringList argumenty_;
