@@ -172,4 +172,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_oprogzie.moc"
+#include "oprogzie_test.moc"

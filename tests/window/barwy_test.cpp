@@ -137,4 +137,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_barwy.moc"
+#include "barwy_test.moc"

@@ -225,4 +225,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_klatki.moc"
+#include "klatki_test.moc"

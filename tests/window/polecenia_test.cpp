@@ -457,4 +457,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_polecenia.moc"
+#include "polecenia_test.moc"

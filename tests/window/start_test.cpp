@@ -340,4 +340,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_start.moc"
+#include "start_test.moc"

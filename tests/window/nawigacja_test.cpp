@@ -178,4 +178,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_nawigacja.moc"
+#include "nawigacja_test.moc"
