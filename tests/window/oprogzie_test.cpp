@@ -123,8 +123,7 @@ private slots:
     // centred each time, the version line set on every show.
     void pokazywanie() {
         ObserwatorBledow obserwator;
-        TOpenGL glowne(QStringList{"melvan3d"});
-        glowne.AutoRun->stop();
+        OknoTestowe glowne;
         TOprogzie okno(&glowne);
         glowne.Oprogzie = &okno;
         pokaz_i_czekaj(glowne);
