@@ -3,8 +3,13 @@
 // The viewer's main window: menu bar, the two in-window panels, the timers,
 // the GL surface that fills the client area, the frame routine and the
 // mouse and keyboard navigation. It keeps the view state; the terrain model
-// (unit obiekty) keeps the map and the display settings, changed only through
-// its setters and wczytaj_mape.
+// (namespace obiekty) keeps the map and the display settings, changed only
+// through its setters and wczytaj_mape.
+//
+// The class's code, by concern: Okno3d_start.cpp (construction and the
+// creation sequence), Okno3d_uklad.cpp (menus, panels, timers, dialog,
+// placement), Okno3d_polecenia.cpp (menu commands and drops) and
+// Okno3d_widok.cpp (the frame, the GL state and navigation).
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -117,9 +122,13 @@ public:
     void SpeedButton2Click();
     void Oprogramie1Click();
 
-    // One frame into the current context (called by the surface's paint).
+    // One frame into the current context (the surface's paint runs it
+    // through FormPaint).
     void RysujScene();
 
+    // What the surface reports lands here (utworz_powierzchnie connects it):
+    // a paint in FormPaint, a resize in FormResize, the pointer in
+    // FormMouseMove, a key in FormKeyDown and its character in FormKeyPress.
     // Navigation: only the view state changes, the next frame shows it.
     void FormMouseMove(Qt::MouseButtons Shift, int X, int Y);
     void FormKeyPress(QChar Key);
@@ -191,7 +200,7 @@ public:
 
 signals:
     // End of every frame, with the surface's context current and the frame
-    // still in its framebuffer (where the buffer swap stands).
+    // still in its framebuffer, before the surface presents it.
     void narysowano_klatke();
 
 protected:

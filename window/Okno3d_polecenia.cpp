@@ -176,7 +176,8 @@ void TOpenGL::Sterowanie1Click() { Panel2->show(); }
 void TOpenGL::SpeedButton2Click() { Panel2->hide(); }
 
 void TOpenGL::Oprogramie1Click() {
-    // A window built without the program start (tests) may have none.
+    // None handed in (a window built without the program start) or none
+    // left: nothing to show.
     if (!Oprogzie)
         return;
     Oprogzie->show();

@@ -86,7 +86,7 @@ void TOpenGL::ObrotTimer() { spiny += 1.0; }
 
 void TOpenGL::showEvent(QShowEvent* zdarzenie) {
     QMainWindow::showEvent(zdarzenie);
-    // Spontaneous show events come from the desktop (a restore from the
+    // Spontaneous show events come from the window system (a restore from the
     // task bar); only the window becoming visible resets the view.
     if (!zdarzenie->spontaneous())
         FormShow();
