@@ -3,8 +3,13 @@
 // The viewer's main window: menu bar, the two in-window panels, the timers,
 // the GL surface that fills the client area, the frame routine and the
 // mouse and keyboard navigation. It keeps the view state; the terrain model
-// (unit obiekty) keeps the map and the display settings, changed only through
-// its setters and wczytaj_mape.
+// (namespace obiekty) keeps the map and the display settings, changed only
+// through its setters and wczytaj_mape.
+//
+// The class's code, by concern: Okno3d_start.cpp (construction and the
+// creation sequence), Okno3d_uklad.cpp (menus, panels, timers, dialog,
+// placement), Okno3d_polecenia.cpp (menu commands and drops) and
+// Okno3d_widok.cpp (the frame, the GL state and navigation).
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -25,7 +30,6 @@ class QOpenGLWidget;
 class QSpinBox;
 class QTimer;
 class QToolButton;
-class TOprogzie;
 class TPowierzchnia;
 
 // Path of the last map handed to TOpenGL::nazwa_pliku.
@@ -38,9 +42,9 @@ inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: 1
 inline constexpr int szerokosc_klienta = 615;
 inline constexpr int wysokosc_klienta = 491;
 
-// The desktop's message timers never tick more often than this, whatever
-// interval is asked for: the redraw and the rotation keep the same ceiling
-// of 100 ticks a second.
+// The window's timers never tick more often than this, whatever interval is
+// asked for: the redraw and the rotation share one ceiling of 100 ticks a
+// second.
 inline constexpr int najkrotszy_odstep_timera_ms = 10;
 
 // The open dialog's filters, the first chosen at first.
@@ -52,7 +56,7 @@ inline constexpr const char* filtr_wszystkich = "Wszystkie pliki (*)";
 // taken only then).
 bool plik_mapy_cyfrowej(const QString& sciezka);
 
-// Sets a timer's interval as a message timer would honour it.
+// Sets a timer's interval, held to najkrotszy_odstep_timera_ms at least.
 void ustaw_odstep(QTimer& timer, int ms);
 
 // The surface request: RGB 8/8/8 without alpha, 16 depth bits, double
@@ -118,9 +122,13 @@ public:
     void SpeedButton2Click();
     void Oprogramie1Click();
 
-    // One frame into the current context (called by the surface's paint).
+    // One frame into the current context (the surface's paint runs it
+    // through FormPaint).
     void RysujScene();
 
+    // What the surface reports lands here (utworz_powierzchnie connects it):
+    // a paint in FormPaint, a resize in FormResize, the pointer in
+    // FormMouseMove, a key in FormKeyDown and its character in FormKeyPress.
     // Navigation: only the view state changes, the next frame shows it.
     void FormMouseMove(Qt::MouseButtons Shift, int X, int Y);
     void FormKeyPress(QChar Key);
@@ -132,10 +140,6 @@ public:
     void Timer1Timer();
     void ObrotTimer();
     void AutoRunTimer();
-
-    // Viewport over the whole client area and the fixed GL state; run when
-    // the surface's context first comes up and after every resize.
-    void ustanow_kontekst();
 
     // --- View state ------------------------------------------------------
     double spinx = 0.0;  // pitch, degrees, held within 0..90.5 by the mouse
@@ -189,13 +193,14 @@ public:
 
     QFileDialog* OpenDialog1 = nullptr;
 
-    // The About window "O programie..." shows; the program start creates it
-    // after this window.
-    QPointer<TOprogzie> Oprogzie;
+    // The About window "O programie..." shows, raises and activates; the
+    // program start creates it after this window and hands it in here. None
+    // handed in: the command does nothing.
+    QPointer<QWidget> Oprogzie;
 
 signals:
     // End of every frame, with the surface's context current and the frame
-    // still in its framebuffer (where the buffer swap stands).
+    // still in its framebuffer, before the surface presents it.
     void narysowano_klatke();
 
 protected:
@@ -205,15 +210,19 @@ protected:
     void dropEvent(QDropEvent* zdarzenie) override;
 
 private:
-    void createSurface();
-    void createMenus();
-    void createPanels();
-    void createTimers();
-    void createDialog();
-    void connectCommands();
+    // Viewport over the whole client area and the fixed GL state; run when
+    // the surface's context first comes up and after every resize.
+    void ustanow_kontekst();
+
+    void utworz_powierzchnie();
+    void utworz_menu();
+    void utworz_panele();
+    void utworz_timery();
+    void utworz_okno_otwarcia();
+    void polacz_polecenia();
     void polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)());
     void wyroznij(QAction* pozycja, std::int32_t tryb);
-    void placeWindow();
+    void umiesc_okno();
     void FormCreate();
 
     QStringList argumenty_;

@@ -1,41 +1,41 @@
 #include "Powierzchnia.h"
 
 #include "Aplikacja.h"
-#include "Okno3d.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
-TPowierzchnia::TPowierzchnia(TOpenGL& okno, QWidget* parent) : QOpenGLWidget(parent), okno_(okno) {
+TPowierzchnia::TPowierzchnia(QWidget* parent) : QOpenGLWidget(parent) {
     // Pointer positions are followed with or without a button held.
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-// Every entry point hands its errors on to the application rather than
-// unwinding through the widget's painting and event code.
+// Every entry point hands the errors of what answers it on to the
+// application rather than unwinding through the widget's painting and event
+// code.
 
 void TPowierzchnia::initializeGL() {
-    bez_wyjatku_przez_qt([this] { okno_.ustanow_kontekst(); });
+    bez_wyjatku_przez_qt([this] { emit kontekst_gotowy(); });
 }
 
 void TPowierzchnia::resizeGL(int, int) {
-    bez_wyjatku_przez_qt([this] { okno_.ustanow_kontekst(); });
+    bez_wyjatku_przez_qt([this] { emit kontekst_zmienil_rozmiar(); });
 }
 
 void TPowierzchnia::paintGL() {
-    bez_wyjatku_przez_qt([this] { okno_.FormPaint(); });
+    bez_wyjatku_przez_qt([this] { emit rysowanie(); });
 }
 
 void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
     QOpenGLWidget::resizeEvent(zdarzenie);
-    bez_wyjatku_przez_qt([this] { okno_.FormResize(); });
+    bez_wyjatku_przez_qt([this] { emit zmiana_rozmiaru(); });
 }
 
 void TPowierzchnia::mouseMoveEvent(QMouseEvent* zdarzenie) {
     const QPoint p = zdarzenie->position().toPoint();
-    bez_wyjatku_przez_qt([&] { okno_.FormMouseMove(zdarzenie->buttons(), p.x(), p.y()); });
+    bez_wyjatku_przez_qt([&] { emit ruch_myszy(zdarzenie->buttons(), p.x(), p.y()); });
 }
 
 void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
@@ -46,9 +46,9 @@ void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
         return;
     }
     bez_wyjatku_przez_qt([&] {
-        okno_.FormKeyDown(zdarzenie->key(), zdarzenie->modifiers());
+        emit klawisz(zdarzenie->key(), zdarzenie->modifiers());
         const QString tekst = zdarzenie->text();
         if (tekst.size() == 1)
-            okno_.FormKeyPress(tekst.front());
+            emit znak(tekst.front());
     });
 }

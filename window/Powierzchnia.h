@@ -1,16 +1,35 @@
 #pragma once
 
 #include <QOpenGLWidget>
-
-class TOpenGL;
+#include <QString>
 
 // The main window's client area: an OpenGL surface. It owns no state of its
-// own; its GL entry points and input events go to the window's routines.
+// own and knows nothing of the window around it: its GL entry points and the
+// input it receives are reported as signals, and whoever holds the surface
+// answers them. A signal from a GL entry point comes with the surface's
+// context current.
 class TPowierzchnia : public QOpenGLWidget {
     Q_OBJECT
 
 public:
-    TPowierzchnia(TOpenGL& okno, QWidget* parent);
+    explicit TPowierzchnia(QWidget* parent = nullptr);
+
+signals:
+    // initializeGL: the context has just come up.
+    void kontekst_gotowy();
+    // resizeGL: the surface has its new size.
+    void kontekst_zmienil_rozmiar();
+    // paintGL: one frame is wanted; it is presented when the answer returns.
+    void rysowanie();
+    // The widget has taken a new size.
+    void zmiana_rozmiaru();
+    // The pointer moved to (x, y), in the surface's pixels, with these
+    // buttons held.
+    void ruch_myszy(Qt::MouseButtons przyciski, int x, int y);
+    // A key went down while the surface had the focus; znak follows it when
+    // the key types exactly one character.
+    void klawisz(int klawisz, Qt::KeyboardModifiers modyfikatory);
+    void znak(QChar znak);
 
 protected:
     void initializeGL() override;
@@ -20,7 +39,4 @@ protected:
     void resizeEvent(QResizeEvent* zdarzenie) override;
     void mouseMoveEvent(QMouseEvent* zdarzenie) override;
     void keyPressEvent(QKeyEvent* zdarzenie) override;
-
-private:
-    TOpenGL& okno_;
 };

@@ -19,6 +19,8 @@ int uruchom_testy(QObject& test, int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
+OknoTestowe::OknoTestowe(const QStringList& argumenty) : TOpenGL(argumenty) { AutoRun->stop(); }
+
 QString zapisz_plik(const QTemporaryDir& folder, const QString& nazwa, const QByteArray& tresc) {
     const QString sciezka = folder.filePath(nazwa);
     QFile plik(sciezka);

@@ -1,7 +1,10 @@
 #pragma once
 
 // What the window tests share: the application with the program's error
-// handling, sample maps on disk, the error-box watcher and frame readings.
+// handling, the main window as they take it, sample maps on disk, the
+// error-box watcher and frame readings.
+
+#include "Okno3d.h"
 
 #include <QColor>
 #include <QImage>
@@ -9,16 +12,25 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
 class QAction;
-class TOpenGL;
 class QTemporaryDir;
 
 // Runs a Qt Test object inside the program's own application object.
 int uruchom_testy(QObject& test, int argc, char** argv);
+
+// The main window as the tests take it: built on the given command line (by
+// default the program alone, no map), with its maximise a second after start
+// stopped, so that it keeps the size it opens with and the layout, the
+// panels' places and the frames stay those of that size.
+class OknoTestowe : public TOpenGL {
+public:
+    explicit OknoTestowe(const QStringList& argumenty = QStringList{QStringLiteral("melvan3d")});
+};
 
 // Writes a map of wiersze x kolumny heights, one value a line, and returns its
 // path.

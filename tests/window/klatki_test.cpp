@@ -78,8 +78,7 @@ private slots:
     }
 
     void tlo_jasnoszare_bez_mapy() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         const QImage obraz = klatka(okno);
         QCOMPARE(obraz.size(), QSize(615, 491));
@@ -89,8 +88,7 @@ private slots:
     // The plain mesh is dark teal on light grey, and the square frustum is
     // stretched over the whole client area.
     void siatka_ciemnomorska_rozciagnieta() {
-        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
-        okno.AutoRun->stop();
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
         const QImage obraz = klatka(okno);
         const Obszar siatka = znajdz_kolor(obraz, ciemnomorski, 2);
@@ -106,8 +104,7 @@ private slots:
     // check, and filled terrain over it is opaque: no blue shows through.
     void swiatlo_tlo_ciemnoniebieskie_teren_nieprzezroczysty() {
         obiekty::ustaw_tryb_rysowania("wypelnienie");
-        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
-        okno.AutoRun->stop();
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
         TloKlatek tlo(okno);
         okno.Ustawowietlenie1->setChecked(true);
@@ -134,8 +131,7 @@ private slots:
     // After a resize the fixed state is set again: the first frame clears
     // light grey even with the light on.
     void zmiana_rozmiaru_ustawia_stan_od_nowa() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         okno.Ustawowietlenie1->setChecked(true);
         TloKlatek tlo(okno);
@@ -178,8 +174,7 @@ private slots:
     // An error inside a frame is reported once in the error box, and the
     // surface goes on drawing.
     void blad_w_klatce_zgloszony_rysowanie_trwa() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         ObserwatorBledow obserwator;
         int ile = 0;
@@ -198,8 +193,7 @@ private slots:
     // At most 100 redraws and 100 rotation ticks a second, each tick one
     // degree.
     void najwyzej_sto_na_sekunde() {
-        TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
-        okno.AutoRun->stop();
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         pokaz_i_czekaj(okno);
         QSignalSpy odswiezenia(okno.Timer1, &QTimer::timeout);
         QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
@@ -225,4 +219,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_klatki.moc"
+#include "klatki_test.moc"

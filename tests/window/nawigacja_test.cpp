@@ -139,8 +139,7 @@ private slots:
     void sekwencje() {
         QFETCH(QString, kroki);
         QFETCH(Stan, stan);
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();  // panel positions follow the width
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         QCOMPARE(okno.focusWidget(), okno.Powierzchnia);
 
@@ -157,8 +156,7 @@ private slots:
 
     // Showing the window again turns it edge-on and keeps the rest.
     void pokazanie_zeruje_katy() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         wykonaj(okno, "m100,300 L+ m80,200 L- t+ kLeft");
         QCOMPARE(okno.spinx, 50.0);
@@ -178,4 +176,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_nawigacja.moc"
+#include "nawigacja_test.moc"

@@ -95,7 +95,7 @@ private slots:
         obiekty::ustaw_wyroznienie(3);
 
         ObserwatorBledow obserwator;
-        TOpenGL okno(argumenty);
+        OknoTestowe okno(argumenty);
         QDir::setCurrent(poprzedni_folder);
 
         const bool udane = blad.isEmpty();
@@ -124,7 +124,6 @@ private slots:
         }
 
         // Start-up goes on either way: the window comes up and draws.
-        okno.AutoRun->stop();
         pokaz_i_czekaj(okno);
         QCOMPARE(okno.Powierzchnia->size(), QSize(szerokosc_klienta, wysokosc_klienta));
     }
@@ -235,8 +234,7 @@ private slots:
     // The client area, the always-on-top window and the two panels, hidden.
     void uklad() {
         ObserwatorBledow obserwator;
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         QVERIFY(okno.windowFlags() & Qt::WindowStaysOnTopHint);
         pokaz_i_czekaj(okno);
         QCOMPARE(okno.Powierzchnia->size(), QSize(615, 491));
@@ -284,8 +282,7 @@ private slots:
         QFETCH(int, szerokosc);
         QFETCH(int, lewa);
         ObserwatorBledow obserwator;
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         okno.resize(szerokosc, okno.height());
         QTRY_COMPARE(okno.Powierzchnia->width(), szerokosc);
@@ -340,4 +337,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_start.moc"
+#include "start_test.moc"

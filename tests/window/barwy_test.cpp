@@ -111,8 +111,7 @@ private slots:
         QFETCH(QStringList, klikniete);
         QFETCH(QList<QColor>, kolory);
 
-        TOpenGL okno(QStringList{"melvan3d", u'\'' + pasy_ + u'\''});
-        okno.AutoRun->stop();
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + pasy_ + u'\''});
         pokaz_i_czekaj(okno);
         okno.spinx = 90;  // straight from above
         for (const QString& nazwa : klikniete)
@@ -137,4 +136,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_barwy.moc"
+#include "barwy_test.moc"

@@ -32,7 +32,6 @@ const QString podpis_poprzedniej = tytul + " - poprzednia.ckrv";
 // A window as after an earlier map was opened, so that what a new open
 // changes (or, failing, leaves) in the caption shows.
 void jak_po_poprzedniej_mapie(TOpenGL& okno) {
-    okno.AutoRun->stop();
     okno.setWindowTitle(podpis_poprzedniej);
 }
 
@@ -169,8 +168,7 @@ private slots:
         QFETCH(int, wyroznienie);
 
         ObserwatorBledow obserwator;
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         for (const QString& nazwa : klikniete)
             wybierz(okno, pozycja(okno, nazwa));
 
@@ -186,8 +184,7 @@ private slots:
 
     // The same through the menu bar and its drop-down menu with the mouse.
     void przez_menu_myszka() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         const auto kliknij = [&](QMenu* menu, QAction* a) {
             QTest::mouseClick(okno.MainMenu1, Qt::LeftButton, {},
@@ -239,7 +236,7 @@ private slots:
         QFETCH(int, wiersze);
 
         ObserwatorBledow obserwator;
-        TOpenGL okno(QStringList{"melvan3d"});
+        OknoTestowe okno;
         jak_po_poprzedniej_mapie(okno);
         okno.Teren1->setChecked(teren_przed);
         int zapytania = 0;
@@ -270,8 +267,7 @@ private slots:
     // the file chosen in it is the one loaded.
     void okno_wyboru_pliku() {
         ObserwatorBledow obserwator;
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         QFileDialog* dialog = okno.OpenDialog1;
         QCOMPARE(dialog->nameFilters(),
                  (QStringList{"Plik map cyfrowych KRV (*.ckrv)", "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem)",
@@ -334,8 +330,7 @@ private slots:
     void precyzja() {
         QFETCH(QString, wpis);
         QFETCH(int, krok);
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         QVERIFY(okno.Panel1->isHidden());
         wybierz(okno, okno.Poziomprecyzji1);
@@ -375,8 +370,7 @@ private slots:
 
     // The help panel: shown by "Sterowanie widokiem", hidden by its "X".
     void pomoc() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         for (int i = 0; i < 2; ++i) {
             wybierz(okno, okno.Sterowanie1);
@@ -392,8 +386,7 @@ private slots:
     }
 
     void zamknij() {
-        TOpenGL okno(QStringList{"melvan3d"});
-        okno.AutoRun->stop();
+        OknoTestowe okno;
         pokaz_i_czekaj(okno);
         wybierz(okno, okno.Zamknij1);
         QVERIFY(!okno.isVisible());
@@ -432,7 +425,7 @@ private slots:
         QFETCH(QString, blad);
 
         ObserwatorBledow obserwator;
-        TOpenGL okno(QStringList{"melvan3d"});
+        OknoTestowe okno;
         jak_po_poprzedniej_mapie(okno);
         QVERIFY(okno.acceptDrops());
         QCOMPARE(przeciagnij_i_upusc(okno, adresy), przyjete);
@@ -457,4 +450,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_polecenia.moc"
+#include "polecenia_test.moc"

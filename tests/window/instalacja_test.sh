@@ -2,7 +2,7 @@
 # Installs the viewer into a scratch prefix and checks what a desktop needs:
 # the program and its launcher, the desktop entry, the map file type, and
 # that the launcher hands the viewer the path wrapped as it expects.
-#   test_instalacja.sh <build dir>
+#   instalacja_test.sh <build dir>
 set -euo pipefail
 budowa="$1"
 tmp=$(mktemp -d)

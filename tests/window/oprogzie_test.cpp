@@ -123,8 +123,7 @@ private slots:
     // centred each time, the version line set on every show.
     void pokazywanie() {
         ObserwatorBledow obserwator;
-        TOpenGL glowne(QStringList{"melvan3d"});
-        glowne.AutoRun->stop();
+        OknoTestowe glowne;
         TOprogzie okno(&glowne);
         glowne.Oprogzie = &okno;
         pokaz_i_czekaj(glowne);
@@ -172,4 +171,4 @@ int main(int argc, char** argv) {
     return uruchom_testy(test, argc, argv);
 }
 
-#include "test_oprogzie.moc"
+#include "oprogzie_test.moc"

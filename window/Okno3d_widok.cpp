@@ -1,0 +1,128 @@
+// The view: the surface's pixel format and fixed GL state, the frame, the
+// redraw and rotation ticks, and the mouse and keyboard navigation.
+
+#include "Okno3d.h"
+
+#include "Powierzchnia.h"
+#include "obiekty.h"
+
+#include <QAction>
+#include <QOpenGLWidget>
+#include <QShowEvent>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
+    if (powierzchnia.isValid())
+        return;  // the surface has its format for good
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(0);
+    format.setDepthBufferSize(16);
+    format.setStencilBufferSize(0);
+    powierzchnia.setFormat(format);
+    // The widget renders into a texture that has alpha unless told otherwise.
+    // Without an alpha channel destination alpha reads 1.0, so the blend
+    // function of ustaw_opengl writes every fragment opaque.
+    powierzchnia.setTextureFormat(GL_RGB8);
+}
+
+void ustaw_opengl() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-20.8, 20.8, -20.8, 20.8, 100.0, 5000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+    glEnable(GL_BLEND);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glPolygonMode(GL_BACK, GL_FILL);
+    glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+}
+
+void TOpenGL::ustanow_kontekst() {
+    const qreal skala = Powierzchnia->devicePixelRatioF();
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(Powierzchnia->width() * skala)),
+               static_cast<GLsizei>(std::lround(Powierzchnia->height() * skala)));
+    ustaw_opengl();
+}
+
+void TOpenGL::RysujScene() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(static_cast<float>(przes), static_cast<float>(przes2),
+                 static_cast<float>(static_cast<long long>(Odleglosc) - 100));
+    glRotatef(static_cast<float>(spinx), 1.0f, 0.0f, 0.0f);
+    glRotatef(static_cast<float>(spiny), 0.0f, 1.0f, 0.0f);
+    // The light is placed in terrain coordinates, so it turns with the map.
+    glPushMatrix();
+    glTranslatef(12.0f, 20.0f, 0.0f);
+    obiekty::ustaw_swiatlo(Ustawowietlenie1->isChecked());
+    glPopMatrix();
+    if (Teren1->isChecked())
+        obiekty::rysuj_teren();
+    if (Poziomzerowy1->isChecked())
+        obiekty::rysuj_poziom_zerowy();
+    // The surface presents the frame when paintGL returns.
+    emit narysowano_klatke();
+}
+
+void TOpenGL::FormPaint() { RysujScene(); }
+
+void TOpenGL::Timer1Timer() { Powierzchnia->update(); }
+
+void TOpenGL::ObrotTimer() { spiny += 1.0; }
+
+void TOpenGL::showEvent(QShowEvent* zdarzenie) {
+    QMainWindow::showEvent(zdarzenie);
+    // Spontaneous show events come from the window system (a restore from the
+    // task bar); only the window becoming visible resets the view.
+    if (!zdarzenie->spontaneous())
+        FormShow();
+}
+
+void TOpenGL::FormShow() {
+    spinx = 0;
+    spiny = 0;
+}
+
+void TOpenGL::FormMouseMove(Qt::MouseButtons Shift, int X, int Y) {
+    if (Shift & Qt::LeftButton) {
+        spiny += (sx - X) / 2.0;
+        spinx += (sy - Y) / 2.0;
+        if (spinx < 0)
+            spinx = 0;
+        if (spinx > 90)
+            spinx = 90.5;
+    }
+    sx = X;
+    sy = Y;
+}
+
+void TOpenGL::FormKeyPress(QChar Key) {
+    if (Key == u'+')
+        Odleglosc += 10;
+    else if (Key == u'-')
+        Odleglosc -= 10;
+}
+
+void TOpenGL::FormKeyDown(int Key, Qt::KeyboardModifiers) {
+    switch (Key) {
+    case Qt::Key_Left: przes += 1; break;
+    case Qt::Key_Right: przes -= 1; break;
+    case Qt::Key_Down: przes2 += 1; break;
+    case Qt::Key_Up: przes2 -= 1; break;
+    default: break;
+    }
+}
