@@ -1,5 +1,7 @@
 #include "Aplikacja.h"
 
+#include "obiekty.h"
+
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -17,7 +19,7 @@ bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
     try {
         return QApplication::notify(odbiorca, zdarzenie);
     } catch (const std::bad_alloc&) {
-        pokaz_blad(QStringLiteral("Out of memory"));
+        pokaz_blad(QString::fromStdString(obiekty::tekst_bledu(obiekty::kod_brak_pamieci)));
     } catch (const std::exception& blad) {
         pokaz_blad(QString::fromUtf8(blad.what()));
     } catch (...) {
