@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++
-  # The sanitizer build and the fuzzer; the runtimes are only recommended.
+  # The sanitizer build and the fuzzer (clang only recommends their libraries).
   clang libclang-rt-14-dev
   # GoogleTest (gtest_main; its sources come along as a dependency).
   libgtest-dev
