@@ -8,7 +8,7 @@ zrodla="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 budowa="${MELVAN_BENCH_DIR:-$zrodla/build-bench}"
 
 bash "$zrodla/tools/setup.sh"
-cmake -S "$zrodla" -B "$budowa" -DMELVAN_GUI=ON -DMELVAN_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$zrodla" --preset bench -B "$budowa" >/dev/null
 cmake --build "$budowa" --target bench_wczytywanie bench_klatki -j"$(nproc)"
 "$budowa/bench/bench_wczytywanie" "$@"
 echo

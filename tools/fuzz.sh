@@ -13,9 +13,8 @@ if ! command -v clang++ >/dev/null; then
     exit 1
 fi
 
-# -O1 -g without NDEBUG: asserts stay on, stacks stay readable.
-CC=clang CXX=clang++ cmake -S "$zrodla" -B "$budowa" -DCMAKE_CXX_FLAGS="-O1 -g" \
-    -DMELVAN_GUI=OFF -DMELVAN_BENCH=OFF -DMELVAN_FUZZ=ON -DMELVAN_SANITIZE=ON >/dev/null
+# The preset: -O1 -g without NDEBUG, so asserts stay on and stacks readable.
+cmake -S "$zrodla" --preset fuzz -B "$budowa" >/dev/null
 cmake --build "$budowa" --target fuzz_wczytywanie -j"$(nproc)"
 
 # The run works on a copy: new inputs it finds do not end up in the repo.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the built viewer on the sample map, under a private
-# Xvfb with openbox, into docs/. Builds nothing.
+# Takes a screenshot of the built viewer on the sample map, on a private
+# 1280x800 display (tools/with-display.sh), into docs/. Builds nothing.
 #   tools/screenshot.sh [--wypelnienie] [build dir] [map] [picture]
 # Defaults: build-release (what tools/run.sh builds), maps/przyklad.ckrv,
 # docs/screenshot.png. With xdotool installed the view is first tilted by
@@ -10,6 +10,12 @@
 # docs/screenshot-wypelnienie.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The rest runs again inside a private display of its own.
+if [ "${1:-}" != "--na-ekranie" ]; then
+  exec bash tools/with-display.sh --private --screen 1280x800x24 bash tools/screenshot.sh --na-ekranie "$@"
+fi
+shift
 
 wypelnienie=
 if [ "${1:-}" = "--wypelnienie" ]; then
@@ -27,29 +33,11 @@ obraz="${3:-docs/screenshot${wypelnienie:+-wypelnienie}.png}"
 [ -f "$mapa" ] || { echo "$mapa not found" >&2; exit 1; }
 mkdir -p "$(dirname "$obraz")"
 
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { numer=$n; break; }
-done
-[ -n "${numer:-}" ] || { echo "no free X display number" >&2; exit 1; }
-
-pidy=()
-sprzatnij() {
-  for ((i = ${#pidy[@]} - 1; i >= 0; i--)); do kill "${pidy[i]}" 2>/dev/null || true; done
-}
-trap sprzatnij EXIT
-
-Xvfb ":$numer" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pidy+=($!)
-export DISPLAY=":$numer"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pidy+=($!)
-sleep 0.5
-
 # The viewer takes its argument with one extra character on each side; the
 # caption shows the path as given.
 QT_QPA_PLATFORM=xcb "$program" "'$mapa'" >/dev/null 2>&1 &
-pidy+=($!)
+przegladarka=$!
+trap 'kill "$przegladarka" 2>/dev/null || true' EXIT
 # It maximises one second after start.
 sleep 2.5
 

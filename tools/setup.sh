@@ -4,11 +4,29 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake g++ clang libclang-rt-14-dev python3
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  cmake make g++
+  # The sanitizer build and the fuzzer (clang only recommends their libraries).
+  clang libclang-rt-14-dev
+  # GoogleTest (gtest_main; its sources come along as a dependency).
+  libgtest-dev
+  # GL headers, and Mesa's software GL for the viewer under Xvfb.
   libgl-dev libgl1-mesa-dri libglx-mesa0
-  qt6-base-dev libqt6opengl6-dev libgdal-dev
-  xvfb xauth openbox x11-utils imagemagick xdotool desktop-file-utils
+  # Qt Widgets, OpenGLWidgets and Test; Qt OpenGL.
+  qt6-base-dev libqt6opengl6-dev
+  # The raster import and its tests.
+  libgdal-dev
+  # tools/with-display.sh: the server, a window manager, xdpyinfo and xprop.
+  xvfb openbox x11-utils
+  # Screenshots and their checks (import, convert), the About picture.
+  imagemagick
+  # tools/screenshot.sh's mouse drag and menu keys.
+  xdotool
+  # The install test's desktop-file-validate, the install's cache update.
+  desktop-file-utils
+  # tools/fuzz.sh shows the inputs that failed.
+  xxd
+  # tools/make_sample_map.py and make_sample_dem.py.
+  python3
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the unit and window tests,
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a bounded fuzz run of the map loader.
+# the viewer built without GDAL and GoogleTest opening the sample map, the
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# a bounded fuzz run of the map loader. Build trees are CMakePresets.json's.
 #   tools/test.sh          everything
 #   tools/test.sh --quick  the plain build's tests only
 set -euo pipefail
@@ -13,7 +14,7 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=xcb
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset test >/dev/null
 cmake --build build -j"$jobs"
 
 echo "== tests"
@@ -21,9 +22,13 @@ bash tools/with-display.sh ctest --test-dir build --output-on-failure -j"$jobs"
 
 [ "${1:-}" = "--quick" ] && exit 0
 
+echo "== the viewer without GDAL and GoogleTest, on the sample map"
+cmake --preset minimal >/dev/null
+cmake --build build-minimal -j"$jobs" --target melvan3d
+bash tools/opens-map.sh build-minimal/main/melvan3d
+
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
-  -DMELVAN_SANITIZE=ON -DMELVAN_GUI=OFF -DMELVAN_BENCH=OFF >/dev/null
+cmake --preset asan >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
