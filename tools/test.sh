@@ -18,7 +18,8 @@ cmake --preset test >/dev/null
 cmake --build build -j"$jobs"
 
 echo "== tests"
-bash tools/with-display.sh ctest --test-dir build --output-on-failure -j"$jobs"
+# Each window test starts a private display of its own.
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 [ "${1:-}" = "--quick" ] && exit 0
 
