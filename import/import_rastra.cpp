@@ -256,6 +256,17 @@ void wczytaj_raster(const std::string& nazwa)
     obiekty::gory_do = p.gory_do;
 }
 
-void zarejestruj_import_rastrow() { obiekty::wczytaj_inna_mape = &wczytaj_raster; }
+bool rozpoznaj_raster(const std::string& nazwa)
+{
+    zarejestruj_sterowniki();
+    const cichy_gdal cichy;
+    return GDALIdentifyDriverEx(nazwa.c_str(), GDAL_OF_RASTER, nullptr, nullptr) != nullptr;
+}
+
+void zarejestruj_import_rastrow()
+{
+    obiekty::inne_mapy.rozpoznaj = &rozpoznaj_raster;
+    obiekty::inne_mapy.wczytaj = &wczytaj_raster;
+}
 
 }  // namespace import_rastra

@@ -1,13 +1,9 @@
 #include "czytnik_tekstu.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
-#include "bledy.h"
 
 namespace obiekty {
 
@@ -121,12 +117,11 @@ bool parsuj_rzeczywista(const char* z, std::size_t n, double& wynik)
     return true;
 }
 
-czytnik_tekstu::czytnik_tekstu(int fd, std::string nazwa, std::size_t rozmiar)
-    : fd_(fd),
-      nazwa_(std::move(nazwa)),
+czytnik_tekstu::czytnik_tekstu(zrodlo_bajtow& zrodlo)
+    : zrodlo_(zrodlo),
       // One byte over the size, so that a file read whole also sees its end
       // in one call.
-      rozmiar_bufora_(std::clamp(rozmiar + 1, najmniejszy_bufor, najwiekszy_bufor))
+      rozmiar_bufora_(std::clamp(zrodlo.rozmiar() + 1, najmniejszy_bufor, najwiekszy_bufor))
 {
     bufor_.reset(new unsigned char[rozmiar_bufora_]);
 }
@@ -135,21 +130,15 @@ bool czytnik_tekstu::uzupelnij()
 {
     if (wyczerpany_)
         return false;
-    for (;;) {
-        const ssize_t n = ::read(fd_, bufor_.get(), rozmiar_bufora_);
-        if (n > 0) {
-            pozycja_ = 0;
-            koniec_ = static_cast<std::size_t>(n);
-            return true;
-        }
-        if (n == 0) {
-            wyczerpany_ = true;
-            pozycja_ = koniec_ = 0;
-            return false;
-        }
-        if (errno != EINTR)
-            zglos_blad_systemu(errno, nazwa_);
+    const std::size_t n = zrodlo_.czytaj(bufor_.get(), rozmiar_bufora_);
+    if (n == 0) {
+        wyczerpany_ = true;
+        pozycja_ = koniec_ = 0;
+        return false;
     }
+    pozycja_ = 0;
+    koniec_ = n;
+    return true;
 }
 
 std::size_t czytnik_tekstu::zbierz(char* znaki, std::size_t limit)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "obiekty.h"
+
 namespace obiekty {
 
 // The number forms the reader takes: an optional sign with decimal digits or
@@ -19,10 +21,9 @@ bool parsuj_rzeczywista(const char* znaki, std::size_t n, double& wynik);
 
 class czytnik_tekstu {
 public:
-    // Reads from the open descriptor fd (not owned) of a file of the given
-    // size (which only sizes the buffer). nazwa names the file in error
-    // messages.
-    czytnik_tekstu(int fd, std::string nazwa, std::size_t rozmiar);
+    // Reads from zrodlo (not owned), whose size, where it knows it, sizes the
+    // buffer.
+    explicit czytnik_tekstu(zrodlo_bajtow& zrodlo);
 
     // Reads one value and skips the rest of its line. Returns false when the
     // characters are not a valid number of the kind (the line is still
@@ -91,8 +92,7 @@ private:
     bool uzupelnij();
     bool jest_bajt() { return pozycja_ < koniec_ || uzupelnij(); }
 
-    int fd_;
-    std::string nazwa_;
+    zrodlo_bajtow& zrodlo_;
     std::unique_ptr<unsigned char[]> bufor_;
     std::size_t rozmiar_bufora_;
     std::size_t pozycja_ = 0;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "bledy.h"
@@ -38,14 +39,13 @@ bool folder_istnieje(const std::string& nazwa)
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The open map file; closed however the load ends.
-class plik {
+// The open map file, closed however the load ends. Only a regular file
+// (after links) is kept open: a directory, device or pipe is no map, and
+// reading one could block or never end.
+class plik : public zrodlo_bajtow {
 public:
-    explicit plik(const std::string& nazwa)
+    explicit plik(const std::string& nazwa) : nazwa_(nazwa)
     {
-        if (nazwa.empty() || nazwa.find('\0') != std::string::npos ||
-            liczba_znakow(nazwa) > najdluzsza_nazwa)
-            zglos_blad(kod_zla_nazwa, nazwa);
         // Non-blocking, so that a FIFO given as a map cannot hang the program
         // before it is refused below.
         fd_ = ::open(nazwa.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -61,8 +61,6 @@ public:
             zamknij_po_cichu();
             zglos_blad_systemu(numer, nazwa);
         }
-        // A directory, device or pipe is no map: reading one could block or
-        // never end.
         if (!S_ISREG(st.st_mode)) {
             zamknij_po_cichu();
             zglos_blad(kod_brak_dostepu);
@@ -70,29 +68,39 @@ public:
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         rozmiar_ = static_cast<std::size_t>(st.st_size);
     }
-    ~plik() { zamknij_po_cichu(); }
+    ~plik() override { zamknij_po_cichu(); }
     plik(const plik&) = delete;
     plik& operator=(const plik&) = delete;
 
-    int fd() const { return fd_; }
-    std::size_t rozmiar() const { return rozmiar_; }
+    std::size_t czytaj(unsigned char* bufor, std::size_t n) override
+    {
+        for (;;) {
+            const ssize_t przeczytane = ::read(fd_, bufor, n);
+            if (przeczytane >= 0)
+                return static_cast<std::size_t>(przeczytane);
+            if (errno != EINTR)
+                zglos_blad_systemu(errno, nazwa_);
+        }
+    }
+    std::size_t rozmiar() const override { return rozmiar_; }
 
     // The regular close, whose failure is reported.
-    void zamknij(const std::string& nazwa)
+    void zamknij()
     {
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0 && errno != EINTR)
-            zglos_blad_systemu(errno, nazwa);
+            zglos_blad_systemu(errno, nazwa_);
     }
 
-private:
-    // Used only when another error is already on its way.
+    // Used where the file is handed on, or another error is on its way.
     void zamknij_po_cichu()
     {
         if (fd_ >= 0)
             ::close(std::exchange(fd_, -1));
     }
 
+private:
+    std::string nazwa_;
     int fd_ = -1;
     std::size_t rozmiar_ = 0;
 };
@@ -120,7 +128,8 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 
 }  // namespace
 
-czytnik_map wczytaj_inna_mape = nullptr;
+czytnik_innych_map inne_mapy;
+void (*pokaz_informacje)(const std::string& tekst) = nullptr;
 
 // The "+ 1" is taken in 32-bit arithmetic, wrapping, so 2147483647 is
 // refused as a range error.
@@ -170,17 +179,10 @@ void dopasuj_po_bledzie(std::int32_t stare_wiersze, std::int32_t stare_kolumny)
     }
 }
 
-}  // namespace
-
-void wczytaj_mape(const std::string& nazwa)
+// The text map format, from any source of its bytes.
+void wczytaj_tekst(zrodlo_bajtow& zrodlo)
 {
-    if (wczytaj_inna_mape && !nazwa_mapy_ckrv(nazwa)) {
-        wczytaj_inna_mape(nazwa);
-        wysokosci.zmieniono();
-        return;
-    }
-    plik p(nazwa);
-    czytnik_tekstu czytnik(p.fd(), nazwa, p.rozmiar());
+    czytnik_tekstu czytnik(zrodlo);
     // From here on cells may change, whether the load ends well or not.
     wysokosci.zmieniono();
 
@@ -241,8 +243,72 @@ void wczytaj_mape(const std::string& nazwa)
             wiersz[c] = h;
         dalej(1);
     } while (!czytnik.koniec());
+}
 
-    p.zamknij(nazwa);
+bool nazwa_dozwolona(const std::string& nazwa)
+{
+    // GDAL's virtual file names would reach archives, pipes and the network
+    // by a typed name; the program builds such names itself, from real files.
+    return !nazwa.empty() && nazwa.find('\0') == std::string::npos && nazwa.compare(0, 4, "/vsi") != 0;
+}
+
+}  // namespace
+
+void wczytaj_mape(const std::string& nazwa)
+{
+    if (!nazwa_dozwolona(nazwa))
+        zglos_blad(kod_zla_nazwa, nazwa);
+    const bool za_dluga = liczba_znakow(nazwa) > najdluzsza_nazwa;
+    const bool ckrv = nazwa_mapy_ckrv(nazwa);
+    // The text loader's limit on names; a raster a reader recognises may
+    // have a longer one, as the system allows.
+    if (za_dluga && (ckrv || !inne_mapy.rozpoznaj))
+        zglos_blad(kod_zla_nazwa, nazwa);
+    std::optional<plik> p;
+    try {
+        p.emplace(nazwa);
+    } catch (const blad_mapy&) {
+        if (za_dluga)
+            zglos_blad(kod_zla_nazwa, nazwa);
+        throw;
+    }
+    if (!ckrv && inne_mapy.rozpoznaj && inne_mapy.wczytaj && inne_mapy.rozpoznaj(nazwa)) {
+        p->zamknij_po_cichu();
+        inne_mapy.wczytaj(nazwa);
+        wysokosci.zmieniono();
+        return;
+    }
+    if (za_dluga)
+        zglos_blad(kod_zla_nazwa, nazwa);
+    if (!ckrv && inne_mapy.otworz_spakowana) {
+        if (std::unique_ptr<zrodlo_bajtow> spakowana = inne_mapy.otworz_spakowana(nazwa)) {
+            p->zamknij_po_cichu();
+            wczytaj_tekst(*spakowana);
+            return;
+        }
+    }
+    wczytaj_tekst(*p);
+    p->zamknij();
+}
+
+void wczytaj_mapy(const std::vector<std::string>& nazwy)
+{
+    if (nazwy.size() == 1)
+        return wczytaj_mape(nazwy.front());
+    if (nazwy.empty())
+        zglos_blad(kod_zla_nazwa);
+    for (const std::string& nazwa : nazwy)
+        if (!nazwa_dozwolona(nazwa))
+            zglos_blad(kod_zla_nazwa, nazwa);
+    // Tiles are rasters; text maps do not join.
+    if (!inne_mapy.wczytaj_kilka)
+        zglos_blad(kod_nieobslugiwany_format, nazwy.front());
+    // Each must be a real, regular file: the loader's errors for those that
+    // are not.
+    for (const std::string& nazwa : nazwy)
+        plik{nazwa}.zamknij_po_cichu();
+    inne_mapy.wczytaj_kilka(nazwy);
+    wysokosci.zmieniono();
 }
 
 }  // namespace obiekty

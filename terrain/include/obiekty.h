@@ -6,10 +6,13 @@
 // settings only through the four setters and the map only through
 // wczytaj_mape.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "siatka_wysokosci.h"
 
@@ -70,16 +73,48 @@ std::string tekst_bledu(int kod, const std::string& nazwa = {});
 [[noreturn]] void zglos_blad(int kod, const std::string& nazwa = {});
 
 // --- Loader and setters ----------------------------------------------------
-// Loads the map at path nazwa. Throws blad_mapy on failure. A name ending in
-// ".ckrv" (in any case) is read as a ".ckrv" map; any other goes to
-// wczytaj_inna_mape when one is set, and is read as a ".ckrv" map otherwise.
+// Loads the map at path nazwa (bytes, as the system takes them). Throws
+// blad_mapy on failure. The file is opened first, so a name that is missing,
+// in a missing folder, empty, or no regular file gets the loader's error
+// whatever its extension. Then the reader is chosen by content: a file the
+// reader of other formats recognises goes to it, a text map packed in an
+// archive it opens is read from there, and every other file is read as a
+// ".ckrv" text map (a name ending in ".ckrv" always is). Names beginning
+// "/vsi" are refused: only real files are opened.
 void wczytaj_mape(const std::string& nazwa);
 
-// A reader of other map formats (elevation rasters), set by the program's
-// start where one is built in. It fills the whole model or, on failure,
-// throws blad_mapy and leaves the model as it was.
-using czytnik_map = void (*)(const std::string& nazwa);
-extern czytnik_map wczytaj_inna_mape;
+// Several files as one map (tiles): the reader of other formats joins them.
+// One name is wczytaj_mape.
+void wczytaj_mapy(const std::vector<std::string>& nazwy);
+
+// Bytes of a map from somewhere other than a plain file (inside an archive).
+class zrodlo_bajtow {
+public:
+    virtual ~zrodlo_bajtow() = default;
+    // Up to n bytes into bufor; 0 at the end. Throws blad_mapy on failure.
+    virtual std::size_t czytaj(unsigned char* bufor, std::size_t n) = 0;
+    // The size, where known (it only sizes the reader's buffer), else 0.
+    virtual std::size_t rozmiar() const = 0;
+};
+
+// The reader of other map formats (elevation rasters), set by the program's
+// start where one is built in. Each of its readers fills the whole model or,
+// on failure, throws blad_mapy and leaves the model as it was.
+struct czytnik_innych_map {
+    // Whether the regular file nazwa is one of its maps; a cheap look at the
+    // content.
+    bool (*rozpoznaj)(const std::string& nazwa) = nullptr;
+    void (*wczytaj)(const std::string& nazwa) = nullptr;
+    void (*wczytaj_kilka)(const std::vector<std::string>& nazwy) = nullptr;
+    // A text map packed in the archive nazwa, or nothing when nazwa holds
+    // none.
+    std::unique_ptr<zrodlo_bajtow> (*otworz_spakowana)(const std::string& nazwa) = nullptr;
+};
+extern czytnik_innych_map inne_mapy;
+
+// A word to the user that is no error (a raster read at a coarser step than
+// its own), shown by the window where it sets one; nothing otherwise.
+extern void (*pokaz_informacje)(const std::string& tekst);
 
 // The grid size, columns and rows, for kolumny and wiersze, checked before
 // anything is allocated: raises kod_zakres where the size cannot be

@@ -13,71 +13,18 @@
 
 #include "import_rastra.h"
 #include "model_testowy.h"
+#include "rastry_testowe.h"
 
 using namespace obiekty;
+using testy::geotiff;
+using testy::Import;
+using testy::zapisz_geotiff;
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int32_t i32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t i32_min = std::numeric_limits<std::int32_t>::min();
-
-struct geotiff {
-    geotiff(int k, int w, GDALDataType t = GDT_Float32) : kolumny(k), wiersze(w), typ(t) {}
-    int kolumny, wiersze;
-    std::vector<double> wartosci;  // row after row, the first row first
-    GDALDataType typ;
-    std::optional<double> brak;
-    int epsg = 0;                   // 0: no spatial reference
-    std::optional<double> komorka;  // no geotransform when absent
-    double polnoc = 0.0;            // the top edge's coordinate
-    std::vector<const char*> opcje;
-};
-
-// Writes a GeoTIFF with GDAL's own driver.
-void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
-{
-    GDALAllRegister();
-    std::vector<const char*> opcje = t.opcje;
-    opcje.push_back(nullptr);
-    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), t.kolumny, t.wiersze, 1, t.typ,
-                                const_cast<char**>(opcje.data()));
-    ASSERT_NE(z, nullptr);
-    GDALRasterBandH b = GDALGetRasterBand(z, 1);
-    if (t.brak)
-        GDALSetRasterNoDataValue(b, *t.brak);
-    if (t.komorka) {
-        double gt[6] = {0.0, *t.komorka, 0.0, t.polnoc, 0.0, -*t.komorka};
-        GDALSetGeoTransform(z, gt);
-    }
-    if (t.epsg) {
-        OGRSpatialReferenceH u = OSRNewSpatialReference(nullptr);
-        OSRImportFromEPSG(u, t.epsg);
-        OSRSetAxisMappingStrategy(u, OAMS_TRADITIONAL_GIS_ORDER);
-        GDALSetSpatialRef(z, u);
-        OSRDestroySpatialReference(u);
-    }
-    std::vector<double> w = t.wartosci;
-    ASSERT_EQ(GDALRasterIO(b, GF_Write, 0, 0, t.kolumny, t.wiersze, w.data(), t.kolumny, t.wiersze, GDT_Float64, 0,
-                           0),
-              CE_None);
-    GDALClose(z);
-}
-
-class Import : public testy::ModelTerenu {
-protected:
-    void SetUp() override
-    {
-        testy::ModelTerenu::SetUp();
-        import_rastra::zarejestruj_import_rastrow();
-    }
-    void TearDown() override
-    {
-        wczytaj_inna_mape = nullptr;
-        testy::ModelTerenu::TearDown();
-    }
-    std::string sciezka(const std::string& nazwa) const { return (pliki.folder() / nazwa).string(); }
-};
 
 // Heights of rows 1.. as the grid holds them, columns 1..kolumny.
 std::vector<std::vector<std::int32_t>> wiersze_siatki()
@@ -242,12 +189,6 @@ struct blad_t {
 };
 
 const blad_t bledy[] = {
-    {"no such file", "brak.tif", nullptr, obiekty::kod_nieobslugiwany_format, "Unsupported map format - "},
-    {"text that is no raster", "notatka.txt",
-     [](const std::string& s) { std::ofstream(s) << "to nie jest mapa\n120\n"; },
-     obiekty::kod_nieobslugiwany_format, "Unsupported map format - "},
-    {"empty file", "pusty.tif", [](const std::string& s) { std::ofstream{s}; },
-     obiekty::kod_nieobslugiwany_format, "Unsupported map format - "},
     {"every cell nodata", "puste.asc",
      [](const std::string& s) {
          std::ofstream(s) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"

@@ -1,0 +1,41 @@
+#include "rastry_testowe.h"
+
+#include <gtest/gtest.h>
+#include <ogr_srs_api.h>
+
+#include "import_rastra.h"
+
+namespace testy {
+
+void zarejestruj_import() { import_rastra::zarejestruj_import_rastrow(); }
+
+void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
+{
+    GDALAllRegister();
+    std::vector<const char*> opcje = t.opcje;
+    opcje.push_back(nullptr);
+    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), t.kolumny, t.wiersze, 1, t.typ,
+                                const_cast<char**>(opcje.data()));
+    ASSERT_NE(z, nullptr);
+    GDALRasterBandH b = GDALGetRasterBand(z, 1);
+    if (t.brak)
+        GDALSetRasterNoDataValue(b, *t.brak);
+    if (t.komorka) {
+        double gt[6] = {0.0, *t.komorka, 0.0, t.polnoc, 0.0, -*t.komorka};
+        GDALSetGeoTransform(z, gt);
+    }
+    if (t.epsg) {
+        OGRSpatialReferenceH u = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(u, t.epsg);
+        OSRSetAxisMappingStrategy(u, OAMS_TRADITIONAL_GIS_ORDER);
+        GDALSetSpatialRef(z, u);
+        OSRDestroySpatialReference(u);
+    }
+    std::vector<double> w = t.wartosci;
+    ASSERT_EQ(GDALRasterIO(b, GF_Write, 0, 0, t.kolumny, t.wiersze, w.data(), t.kolumny, t.wiersze, GDT_Float64, 0,
+                           0),
+              CE_None);
+    GDALClose(z);
+}
+
+}  // namespace testy

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the import tests share: rasters written with GDAL's own drivers, and a
+// fresh terrain model with the raster import registered.
+
+#include <gdal.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model_testowy.h"
+
+namespace testy {
+
+struct geotiff {
+    geotiff(int k, int w, GDALDataType t = GDT_Float32) : kolumny(k), wiersze(w), typ(t) {}
+    int kolumny, wiersze;
+    std::vector<double> wartosci;  // row after row, the first row first
+    GDALDataType typ;
+    std::optional<double> brak;
+    int epsg = 0;                   // 0: no spatial reference
+    std::optional<double> komorka;  // no geotransform when absent
+    double polnoc = 0.0;            // the top edge's coordinate
+    std::vector<const char*> opcje;
+};
+
+// Writes a GeoTIFF with GDAL's own driver.
+void zapisz_geotiff(const std::string& sciezka, const geotiff& t);
+
+// Registers the raster import as the terrain's reader of other formats.
+void zarejestruj_import();
+
+// A fresh model with the raster import registered, and unregistered after.
+class Import : public ModelTerenu {
+protected:
+    void SetUp() override
+    {
+        ModelTerenu::SetUp();
+        zarejestruj_import();
+    }
+    void TearDown() override
+    {
+        obiekty::inne_mapy = {};
+        ModelTerenu::TearDown();
+    }
+    std::string sciezka(const std::string& nazwa) const { return (pliki.folder() / nazwa).string(); }
+};
+
+}  // namespace testy
