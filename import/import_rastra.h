@@ -15,10 +15,6 @@ namespace import_rastra {
 // kod_brak_pamieci, kod_zakres) and then leaves the model as it was.
 void wczytaj_raster(const std::string& nazwa);
 
-// Whether GDAL recognises the file nazwa as a raster it reads (a look at its
-// first bytes and name, no more).
-bool rozpoznaj_raster(const std::string& nazwa);
-
 // Makes obiekty::wczytaj_mape hand every file GDAL recognises as a raster to
 // wczytaj_raster. Called once at program start.
 void zarejestruj_import_rastrow();

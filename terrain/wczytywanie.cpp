@@ -129,6 +129,18 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 }  // namespace
 
 czytnik_innych_map inne_mapy;
+std::size_t limit_pamieci_mapy = 0;
+
+std::size_t dostepna_pamiec_siatki()
+{
+    // The old grid lives on while its cells are copied into the new one; the
+    // two together stay within the limit, half the machine's memory unless
+    // set, so a hostile header is refused before it sends the machine into
+    // swap.
+    const std::size_t limit = limit_pamieci_mapy ? limit_pamieci_mapy : pamiec_fizyczna() / 2;
+    const std::size_t stare = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
+    return limit - std::min(stare, limit);
+}
 void (*pokaz_informacje)(const std::string& tekst) = nullptr;
 
 // The "+ 1" is taken in 32-bit arithmetic, wrapping, so 2147483647 is
@@ -144,11 +156,7 @@ std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t 
     if (__builtin_mul_overflow(static_cast<std::size_t>(k1), static_cast<std::size_t>(w1), &komorek) ||
         __builtin_mul_overflow(komorek, sizeof(std::int32_t), &bajtow))
         zglos_blad(kod_zakres);
-    // The old grid lives on while its cells are copied into the new one; the
-    // two together stay within half the machine's memory, so a hostile
-    // header is refused here instead of sending the machine into swap.
-    const std::size_t stare = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
-    if (bajtow > pamiec_fizyczna() / 2 - std::min(stare, pamiec_fizyczna() / 2))
+    if (bajtow > dostepna_pamiec_siatki())
         zglos_blad(kod_brak_pamieci);
     return {static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)};
 }

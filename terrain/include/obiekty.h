@@ -122,6 +122,12 @@ extern void (*pokaz_informacje)(const std::string& tekst);
 // would take more than half the machine's memory.
 std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t kolumny, std::int32_t wiersze);
 
+// Bytes a new grid may take now, the grid it replaces counted.
+std::size_t dostepna_pamiec_siatki();
+// What the guard allows the grids, old and new together; 0 (the default)
+// stands for half the machine's physical memory.
+extern std::size_t limit_pamieci_mapy;
+
 void ustaw_tryb_rysowania(const std::string& tryb);
 void ustaw_precyzje(std::int32_t krok);
 void ustaw_kolorowanie(bool wlacz);
