@@ -3,6 +3,7 @@
 // What the import's files share of GDAL: its messages kept quiet, datasets
 // closed however a load ends, and its drivers registered once.
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
 
@@ -28,6 +29,14 @@ struct zamykacz {
     void operator()(void* zbior) const { GDALClose(static_cast<GDALDatasetH>(zbior)); }
 };
 using zbior_danych = std::unique_ptr<void, zamykacz>;
+
+// Compressed blocks decoded on every core, where the user did not choose;
+// read when a dataset is opened.
+inline void wlacz_watki_dekodowania()
+{
+    if (!CPLGetConfigOption("GDAL_NUM_THREADS", nullptr))
+        CPLSetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
+}
 
 // Registers GDAL's drivers, once for the process.
 void zarejestruj_sterowniki();

@@ -99,24 +99,349 @@ double rozmiar_komorki(GDALDatasetH zbior, GDALRasterBandH pasmo, int kolumny, i
     return std::isfinite(komorka) ? komorka : 0.0;
 }
 
-// The raster is read whole into its own cells before the model is touched;
-// with those cells, the old grid and the new one, a load takes about twice a
-// grid's memory, so that is what the guard is asked about.
-std::pair<std::size_t, std::size_t> sprawdz_rozmiar(std::int32_t kolumny, std::int32_t wiersze)
+// Types whose every value is a 32-bit integer: read as such straight into
+// the grid, no rounding, nodata compared as an integer.
+bool calkowity(GDALDataType typ)
 {
-    const auto wymiary = obiekty::wymiary_siatki(kolumny, wiersze);
-    const std::int32_t mniejszy = std::min(kolumny, wiersze);
-    if (mniejszy > (std::numeric_limits<std::int32_t>::max() - 1) / 2)
-        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
+    return typ == GDT_Byte || typ == GDT_UInt16 || typ == GDT_Int16 || typ == GDT_Int32;
+}
+
+// A mask other than the nodata value (an alpha band, a TIFF mask) marks
+// cells without data too.
+GDALRasterBandH maska_pasma(GDALRasterBandH pasmo)
+{
+    return (GDALGetMaskFlags(pasmo) & (GMF_ALL_VALID | GMF_NODATA)) ? nullptr : GDALGetMaskBand(pasmo);
+}
+
+std::size_t w_gore(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+
+// The bands' sample takes at most this many heights.
+constexpr std::size_t probka_pasm = std::size_t{1} << 20;
+// A strip of full-resolution rows holds about this many bytes.
+constexpr std::size_t bajty_pasa = std::size_t{4} << 20;
+
+// A band (the raster's own or one of its overviews) read every krok-th cell
+// of every krok-th row, from the first: kolumn x wierszy cells.
+struct odczyt {
+    GDALRasterBandH pasmo = nullptr;
+    GDALRasterBandH maska = nullptr;
+    int C = 0, R = 0;
+    int krok = 1;
+    int krok_mapy = 1;  // the step over the raster's own cells
+    std::size_t kolumn = 0, wierszy = 0;
+    int blok_x = 1, blok_y = 1;
+    GDALDataType typ = GDT_Unknown;
+
+    odczyt(GDALRasterBandH p, int k, int czynnik = 1) : pasmo(p), maska(maska_pasma(p)), krok(k), krok_mapy(k * czynnik)
+    {
+        C = GDALGetRasterBandXSize(p);
+        R = GDALGetRasterBandYSize(p);
+        kolumn = w_gore(static_cast<std::size_t>(C), static_cast<std::size_t>(k));
+        wierszy = w_gore(static_cast<std::size_t>(R), static_cast<std::size_t>(k));
+        GDALGetBlockSize(p, &blok_x, &blok_y);
+        blok_x = std::clamp(blok_x, 1, C);
+        blok_y = std::clamp(blok_y, 1, R);
+        typ = GDALGetRasterDataType(p);
+    }
+
+    std::size_t rozmiar_typu() const { return static_cast<std::size_t>(std::max(GDALGetDataTypeSizeBytes(typ), 1)); }
+
+    // Rows of a full-resolution strip: whole rows of blocks, so that GDAL
+    // decodes a strip's blocks together, on every core it is allowed.
+    std::size_t wierszy_pasa() const
+    {
+        const std::size_t by = static_cast<std::size_t>(blok_y);
+        const std::size_t wiersz = static_cast<std::size_t>(C) * 8;
+        const std::size_t bloki = std::max<std::size_t>(1, bajty_pasa / (wiersz * by));
+        return std::min(bloki * by, static_cast<std::size_t>(R));
+    }
+
+    // Bytes the grid and everything read alongside it take: GDAL's blocks
+    // of a strip (or one block), the values converted, the mask, the
+    // nodata flags and the bands' sample.
+    std::size_t potrzeba() const
+    {
+        const std::size_t komorek = kolumn * wierszy;
+        std::size_t bajtow = (kolumn + 1) * (wierszy + 1) * sizeof(std::int32_t);
+        bajtow += komorek / 8 + 1 + std::min(komorek, probka_pasm) * sizeof(std::int32_t);
+        const bool podwojne = !calkowity(typ);
+        if (krok == 1) {
+            const std::size_t h = wierszy_pasa();
+            const std::size_t szerokosc = w_gore(static_cast<std::size_t>(C), static_cast<std::size_t>(blok_x)) *
+                                          static_cast<std::size_t>(blok_x);
+            bajtow += szerokosc * h * rozmiar_typu() + (podwojne ? static_cast<std::size_t>(C) * h * 8 : 0);
+            if (maska)
+                bajtow += 2 * szerokosc * h;
+        } else {
+            const std::size_t blok = static_cast<std::size_t>(blok_x) * static_cast<std::size_t>(blok_y);
+            bajtow += blok * rozmiar_typu() + (podwojne ? kolumn * 8 : 0);
+            if (maska)
+                bajtow += 2 * blok;
+        }
+        return bajtow;
+    }
+
+    bool miesci_sie() const { return potrzeba() <= obiekty::dostepna_pamiec_siatki(); }
+};
+
+// The finest reading that fits the memory guard: the whole band, or every
+// k-th cell for the smallest k >= 2 that fits, from the finest overview
+// whose factor divides k where the raster has one. Refuses what would leave
+// fewer than 2 x 2 cells.
+odczyt wybierz_odczyt(GDALRasterBandH pasmo, int C, int R)
+{
+    bool calosc = true;
     try {
-        if (kolumny <= wiersze)
-            obiekty::wymiary_siatki(2 * kolumny + 1, wiersze);
+        obiekty::wymiary_siatki(C, R);
+    } catch (const obiekty::blad_mapy& b) {
+        if (b.kod() != obiekty::kod_brak_pamieci)
+            throw;
+        calosc = false;
+    }
+    if (calosc) {
+        odczyt o(pasmo, 1);
+        if (o.miesci_sie())
+            return o;
+    }
+    // potrzeba() falls as the step grows.
+    int od = 2, do_ = std::min(C, R) - 1;
+    if (do_ < od || !odczyt(pasmo, do_).miesci_sie())
+        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
+    while (od < do_) {
+        const int k = od + (do_ - od) / 2;
+        if (odczyt(pasmo, k).miesci_sie())
+            do_ = k;
         else
-            obiekty::wymiary_siatki(kolumny, 2 * wiersze + 1);
-    } catch (const obiekty::blad_mapy&) {
+            od = k + 1;
+    }
+    const int k = od;
+    odczyt wybrany(pasmo, k);
+    // An overview of factor f holds ceil(C / f) x ceil(R / f) cells; read
+    // at step k / f it gives the same cells as the band at step k, decoding
+    // far fewer bytes.
+    int najlepszy = 1;
+    for (int i = 0, n = GDALGetOverviewCount(pasmo); i < n; ++i) {
+        GDALRasterBandH p = GDALGetOverview(pasmo, i);
+        if (!p)
+            continue;
+        const int oc = GDALGetRasterBandXSize(p), orr = GDALGetRasterBandYSize(p);
+        if (oc < 1 || orr < 1)
+            continue;
+        const int f = static_cast<int>(std::lround(static_cast<double>(C) / oc));
+        if (f <= najlepszy || k % f != 0 || w_gore(C, f) != static_cast<std::size_t>(oc) ||
+            w_gore(R, f) != static_cast<std::size_t>(orr))
+            continue;
+        odczyt z_podgladu(p, k / f, f);
+        if (z_podgladu.kolumn == wybrany.kolumn && z_podgladu.wierszy == wybrany.wierszy && z_podgladu.miesci_sie()) {
+            wybrany = z_podgladu;
+            najlepszy = f;
+        }
+    }
+    return wybrany;
+}
+
+// Cells as they are read: heights into the new grid, nodata flagged, the
+// range and count of valid heights kept.
+class zapis_komorek {
+public:
+    zapis_komorek(obiekty::siatka_wysokosci& siatka, const brak_danych& czy_brak, GDALDataType typ,
+                  std::size_t kolumn, std::size_t wierszy)
+        : siatka_(siatka), czy_brak_(czy_brak), kolumn_(kolumn), komorek_(kolumn * wierszy)
+    {
+        // An integer band's cell is nodata when it equals the value, which
+        // only an integer within the type's range can.
+        if (calkowity(typ) && czy_brak.jest && czy_brak.wartosc == std::trunc(czy_brak.wartosc) &&
+            czy_brak.wartosc >= -2147483648.0 && czy_brak.wartosc <= 2147483647.0) {
+            brak_calkowity_ = true;
+            brak_wartosc_ = static_cast<std::int32_t>(czy_brak.wartosc);
+        }
+    }
+
+    // The cells of output row r from column c, already in the grid as
+    // integers; maska (step krok_maski) or nullptr.
+    void calkowite(std::size_t r, std::size_t c, std::size_t n, const GByte* maska, std::size_t krok_maski)
+    {
+        std::int32_t* cel = komorka(r, c);
+        std::int32_t mn = najnizsza, mx = najwyzsza;
+        std::size_t wazne = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t h = cel[i];
+            if ((brak_calkowity_ && h == brak_wartosc_) || (maska && maska[i * krok_maski] == 0)) {
+                oznacz(r, c + i);
+                continue;
+            }
+            mn = std::min(mn, h);
+            mx = std::max(mx, h);
+            ++wazne;
+        }
+        najnizsza = mn;
+        najwyzsza = mx;
+        waznych += wazne;
+    }
+
+    // The same from values read as doubles, rounded into the grid.
+    void podwojne(std::size_t r, std::size_t c, std::size_t n, const double* wartosci, const GByte* maska,
+                  std::size_t krok_maski)
+    {
+        std::int32_t* cel = komorka(r, c);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (czy_brak_(wartosci[i]) || (maska && maska[i * krok_maski] == 0)) {
+                oznacz(r, c + i);
+                continue;
+            }
+            const std::int32_t h = zaokraglij(wartosci[i]);
+            cel[i] = h;
+            najnizsza = std::min(najnizsza, h);
+            najwyzsza = std::max(najwyzsza, h);
+            ++waznych;
+        }
+    }
+
+    std::int32_t* komorka(std::size_t r, std::size_t c) { return siatka_.wiersz(r + 1) + 1 + c; }
+
+    // Nodata sinks to the floor of the relief instead of standing out.
+    void wypelnij_braki()
+    {
+        if (brak.empty())
+            return;
+        for (std::size_t i = 0; i < komorek_; ++i)
+            if (brak[i])
+                *komorka(i / kolumn_, i % kolumn_) = najnizsza;
+    }
+
+    std::vector<bool> brak;
+    std::size_t waznych = 0;
+    std::int32_t najnizsza = std::numeric_limits<std::int32_t>::max();
+    std::int32_t najwyzsza = std::numeric_limits<std::int32_t>::min();
+
+private:
+    void oznacz(std::size_t r, std::size_t c)
+    {
+        if (brak.empty()) {
+            try {
+                brak.resize(komorek_, false);
+            } catch (const std::bad_alloc&) {
+                obiekty::zglos_blad(obiekty::kod_brak_pamieci);
+            }
+        }
+        brak[r * kolumn_ + c] = true;
+    }
+
+    obiekty::siatka_wysokosci& siatka_;
+    const brak_danych& czy_brak_;
+    std::size_t kolumn_;
+    std::size_t komorek_;
+    bool brak_calkowity_ = false;
+    std::int32_t brak_wartosc_ = 0;
+};
+
+template <typename T>
+void przydziel(std::vector<T>& v, std::size_t n)
+{
+    try {
+        v.resize(n);
+    } catch (const std::bad_alloc&) {
         obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     }
-    return wymiary;
+}
+
+// Full resolution, a strip of rows at a time; integers go straight into the
+// grid. GDAL's blocks of a strip are dropped once it is read.
+void czytaj_pasami(const odczyt& o, obiekty::siatka_wysokosci& siatka, zapis_komorek& zapis, const std::string& nazwa)
+{
+    const std::size_t kolumn = static_cast<std::size_t>(o.C);
+    const std::size_t h = o.wierszy_pasa();
+    const bool calkowite = calkowity(o.typ);
+    std::vector<double> wartosci;
+    std::vector<GByte> maska;
+    if (!calkowite)
+        przydziel(wartosci, kolumn * h);
+    if (o.maska)
+        przydziel(maska, kolumn * h);
+    const auto krok_siatki = static_cast<GSpacing>(siatka.size() * sizeof(std::int32_t));
+    for (std::size_t y0 = 0; y0 < static_cast<std::size_t>(o.R); y0 += h) {
+        const int n = static_cast<int>(std::min(h, static_cast<std::size_t>(o.R) - y0));
+        const int y = static_cast<int>(y0);
+        const CPLErr wynik =
+            calkowite ? GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, zapis.komorka(y0, 0), o.C, n, GDT_Int32,
+                                       sizeof(std::int32_t), krok_siatki, nullptr)
+                      : GDALRasterIO(o.pasmo, GF_Read, 0, y, o.C, n, wartosci.data(), o.C, n, GDT_Float64, 0, 0);
+        if (wynik != CE_None ||
+            (o.maska && GDALRasterIO(o.maska, GF_Read, 0, y, o.C, n, maska.data(), o.C, n, GDT_Byte, 0, 0) != CE_None))
+            obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
+        for (std::size_t r = 0; r < static_cast<std::size_t>(n); ++r) {
+            const GByte* m = o.maska ? maska.data() + r * kolumn : nullptr;
+            if (calkowite)
+                zapis.calkowite(y0 + r, 0, kolumn, m, 1);
+            else
+                zapis.podwojne(y0 + r, 0, kolumn, wartosci.data() + r * kolumn, m, 1);
+        }
+        GDALFlushRasterCache(o.pasmo);
+        if (o.maska)
+            GDALFlushRasterCache(o.maska);
+    }
+}
+
+// Every krok-th cell, a block at a time: only blocks holding a cell taken
+// are read, each straight into one buffer, never into GDAL's cache.
+void czytaj_blokami(const odczyt& o, zapis_komorek& zapis, const std::string& nazwa)
+{
+    const std::size_t k = static_cast<std::size_t>(o.krok);
+    const std::size_t bx = static_cast<std::size_t>(o.blok_x), by = static_cast<std::size_t>(o.blok_y);
+    const std::size_t C = static_cast<std::size_t>(o.C), R = static_cast<std::size_t>(o.R);
+    const std::size_t rozmiar = o.rozmiar_typu();
+    const bool calkowite = calkowity(o.typ);
+    std::vector<GByte> blok, maska;
+    std::vector<double> wartosci;
+    przydziel(blok, bx * by * rozmiar);
+    if (o.maska)
+        przydziel(maska, bx * by);
+    if (!calkowite)
+        przydziel(wartosci, w_gore(bx, k));
+    // The first multiple of k at or after v.
+    const auto pierwsza = [k](std::size_t v) { return w_gore(v, k) * k; };
+    for (std::size_t y_bloku = 0; y_bloku < R; y_bloku += by) {
+        const std::size_t y_konca = std::min(R, y_bloku + by);
+        if (pierwsza(y_bloku) >= y_konca)
+            continue;
+        for (std::size_t x_bloku = 0; x_bloku < C; x_bloku += bx) {
+            const std::size_t x_konca = std::min(C, x_bloku + bx);
+            const std::size_t x0 = pierwsza(x_bloku);
+            if (x0 >= x_konca)
+                continue;
+            const std::size_t n = w_gore(x_konca - x0, k);
+            if (GDALReadBlock(o.pasmo, static_cast<int>(x_bloku / bx), static_cast<int>(y_bloku / by), blok.data()) !=
+                    CE_None ||
+                (o.maska &&
+                 GDALRasterIO(o.maska, GF_Read, static_cast<int>(x_bloku), static_cast<int>(y_bloku),
+                              static_cast<int>(x_konca - x_bloku), static_cast<int>(y_konca - y_bloku), maska.data(),
+                              static_cast<int>(x_konca - x_bloku), static_cast<int>(y_konca - y_bloku), GDT_Byte, 0,
+                              0) != CE_None))
+                obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
+            for (std::size_t y = pierwsza(y_bloku); y < y_konca; y += k) {
+                const GByte* zrodlo = blok.data() + ((y - y_bloku) * bx + (x0 - x_bloku)) * rozmiar;
+                const GByte* m =
+                    o.maska ? maska.data() + (y - y_bloku) * (x_konca - x_bloku) + (x0 - x_bloku) : nullptr;
+                const auto krok_zrodla = static_cast<int>(k * rozmiar);
+                if (calkowite) {
+                    GDALCopyWords64(zrodlo, o.typ, krok_zrodla, zapis.komorka(y / k, x0 / k), GDT_Int32,
+                                    sizeof(std::int32_t), static_cast<GPtrDiff_t>(n));
+                    zapis.calkowite(y / k, x0 / k, n, m, k);
+                } else {
+                    GDALCopyWords64(zrodlo, o.typ, krok_zrodla, wartosci.data(), GDT_Float64, sizeof(double),
+                                    static_cast<GPtrDiff_t>(n));
+                    zapis.podwojne(y / k, x0 / k, n, wartosci.data(), m, k);
+                }
+            }
+        }
+        if (o.maska)
+            GDALFlushRasterCache(o.maska);
+    }
+}
+
+std::string rozmiar_tekstem(std::size_t kolumn, std::size_t wierszy)
+{
+    return std::to_string(kolumn) + " \u00d7 " + std::to_string(wierszy);
 }
 
 }  // namespace
@@ -131,90 +456,40 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
     const int R = GDALGetRasterYSize(zbior.get());
     if (!pasmo || C < 1 || R < 1)
         obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
-    const auto [k1, w1] = sprawdz_rozmiar(C, R);
-    const std::size_t kolumn = static_cast<std::size_t>(C);
-    const std::size_t komorek = kolumn * static_cast<std::size_t>(R);
+    const odczyt o = wybierz_odczyt(pasmo, C, R);
+    const auto [k1, w1] = obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn),
+                                                  static_cast<std::int32_t>(o.wierszy));
 
-    const brak_danych czy_brak(pasmo);
-    // A mask other than the nodata value (an alpha band, a TIFF mask) marks
-    // cells without data too.
-    const int flagi_maski = GDALGetMaskFlags(pasmo);
-    GDALRasterBandH maska = (flagi_maski & (GMF_ALL_VALID | GMF_NODATA)) ? nullptr : GDALGetMaskBand(pasmo);
-
-    std::vector<std::int32_t> komorki;
-    std::vector<bool> brak;
-    std::vector<double> wiersz;
-    std::vector<GByte> wiersz_maski;
+    // The new grid is built aside; the model's own is replaced only once
+    // nothing can fail any more.
+    obiekty::siatka_wysokosci nowa;
     try {
-        komorki.resize(komorek);
-        wiersz.resize(kolumn);
-        if (maska)
-            wiersz_maski.resize(kolumn);
+        nowa.zmien_wymiary(k1, w1);
     } catch (const std::bad_alloc&) {
         obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     }
-
-    std::size_t waznych = 0;
-    std::int32_t najnizsza = std::numeric_limits<std::int32_t>::max();
-    std::int32_t najwyzsza = std::numeric_limits<std::int32_t>::min();
-    for (int r = 0; r < R; ++r) {
-        if (GDALRasterIO(pasmo, GF_Read, 0, r, C, 1, wiersz.data(), C, 1, GDT_Float64, 0, 0) != CE_None ||
-            (maska &&
-             GDALRasterIO(maska, GF_Read, 0, r, C, 1, wiersz_maski.data(), C, 1, GDT_Byte, 0, 0) != CE_None))
-            obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
-        std::int32_t* cel = komorki.data() + static_cast<std::size_t>(r) * kolumn;
-        for (std::size_t c = 0; c < kolumn; ++c) {
-            if (czy_brak(wiersz[c]) || (maska && wiersz_maski[c] == 0)) {
-                if (brak.empty()) {
-                    try {
-                        brak.resize(komorek, false);
-                    } catch (const std::bad_alloc&) {
-                        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
-                    }
-                }
-                brak[static_cast<std::size_t>(r) * kolumn + c] = true;
-                continue;
-            }
-            const std::int32_t h = zaokraglij(wiersz[c]);
-            cel[c] = h;
-            najnizsza = std::min(najnizsza, h);
-            najwyzsza = std::max(najwyzsza, h);
-            ++waznych;
-        }
-    }
-    const double komorka = rozmiar_komorki(zbior.get(), pasmo, C, R);
+    // The nodata value is the overview's own where one is read.
+    const brak_danych czy_brak(o.pasmo);
+    zapis_komorek zapis(nowa, czy_brak, o.typ, o.kolumn, o.wierszy);
+    if (o.krok == 1)
+        czytaj_pasami(o, nowa, zapis, nazwa);
+    else
+        czytaj_blokami(o, zapis, nazwa);
+    // A cell of the grid spans krok_mapy of the raster's.
+    const double komorka = rozmiar_komorki(zbior.get(), pasmo, C, R) * o.krok_mapy;
     zbior.reset();
-    std::vector<double>().swap(wiersz);
 
-    if (waznych == 0)
+    if (zapis.waznych == 0)
         obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
-    // Nodata sinks to the floor of the relief instead of standing out.
-    if (!brak.empty())
-        for (std::size_t i = 0; i < komorek; ++i)
-            if (brak[i])
-                komorki[i] = najnizsza;
+    zapis.wypelnij_braki();
 
-    const pasma p = wyznacz_pasma(komorki, brak);
-    const double skala = wyznacz_skale(najnizsza, najwyzsza, komorka, C, R);
+    const pasma p = wyznacz_pasma(komorki_rastra{nowa.wiersz(1) + 1, o.kolumn, o.wierszy, nowa.size()}, zapis.brak);
+    const auto kolumny = static_cast<std::int32_t>(o.kolumn), wiersze = static_cast<std::int32_t>(o.wierszy);
+    const double skala = wyznacz_skale(zapis.najnizsza, zapis.najwyzsza, komorka, kolumny, wiersze);
 
-    // The only step that may fail from here on leaves the grid as it was.
-    try {
-        obiekty::wysokosci.zmien_wymiary(k1, w1);
-    } catch (const std::bad_alloc&) {
-        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
-    }
-    // Every cell is written, row 0 and column 0 included, so nothing of the
-    // map before survives even where the dimensions did not change.
-    std::fill_n(obiekty::wysokosci.wiersz(0), k1, 0);
-    for (std::size_t r = 1; r < w1; ++r) {
-        std::int32_t* cel = obiekty::wysokosci.wiersz(r);
-        cel[0] = 0;
-        std::memcpy(cel + 1, komorki.data() + (r - 1) * kolumn, kolumn * sizeof(std::int32_t));
-    }
-    obiekty::wysokosci.zmieniono();
-
-    obiekty::wiersze = R;
-    obiekty::kolumny = C;
+    obiekty::wysokosci.przejmij(nowa);
+    obiekty::wiersze = wiersze;
+    obiekty::kolumny = kolumny;
     obiekty::skala = skala;
     obiekty::depresje_od = p.depresje_od;
     obiekty::depresje_do = p.depresje_do;
@@ -224,6 +499,10 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
     obiekty::wyzyny_do = p.wyzyny_do;
     obiekty::gory_od = p.gory_od;
     obiekty::gory_do = p.gory_do;
+
+    if (o.krok_mapy > 1 && obiekty::pokaz_informacje)
+        obiekty::pokaz_informacje("Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(o.krok_mapy) +
+                                  ". punkt: " + rozmiar_tekstem(o.kolumn, o.wierszy));
 }
 
 }  // namespace import_rastra

@@ -7,7 +7,7 @@ namespace import_rastra {
 void zarejestruj_sterowniki()
 {
     static std::once_flag raz;
-    std::call_once(raz, [] { GDALAllRegister(); });
+    std::call_once(raz, [] { GDALAllRegister(); wlacz_watki_dekodowania(); });
 }
 
 bool rozpoznaj_raster(const std::string& nazwa)

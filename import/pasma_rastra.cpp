@@ -35,13 +35,13 @@ std::int64_t kwantyl(std::span<const std::int32_t> posortowane, double p)
 // (the lower of two as near).
 // The colouring leaves a height equal to doliny_od in no band, so that one
 // bound goes where it costs the fewest vertices.
-std::int64_t rzadka_wysokosc(std::span<const std::int32_t> komorki, std::int64_t od, std::int64_t do_,
-                             std::int64_t cel)
+std::int64_t rzadka_wysokosc(const komorki_rastra& komorki, std::int64_t od, std::int64_t do_, std::int64_t cel)
 {
     std::vector<std::size_t> ile(static_cast<std::size_t>(do_ - od + 1), 0);
-    for (const std::int32_t h : komorki)
+    komorki.dla_kazdej([&](std::size_t, std::int32_t h) {
         if (h >= od && h <= do_)
             ++ile[static_cast<std::size_t>(h - od)];
+    });
     std::int64_t najlepsza = od;
     for (std::int64_t v = od; v <= do_; ++v) {
         const std::size_t a = ile[static_cast<std::size_t>(v - od)];
@@ -58,21 +58,29 @@ std::int64_t rzadka_wysokosc(std::span<const std::int32_t> komorki, std::int64_t
 
 pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const std::vector<bool>& brak)
 {
+    return wyznacz_pasma(komorki_rastra{komorki.data(), komorki.size(), 1, komorki.size()}, brak);
+}
+
+pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak)
+{
     std::size_t waznych = 0;
     std::int64_t mn = najwieksza, mx = najmniejsza;
-    for (std::size_t i = 0; i < komorki.size(); ++i)
+    komorki.dla_kazdej([&](std::size_t i, std::int32_t h) {
         if (wazna(brak, i)) {
             ++waznych;
-            mn = std::min<std::int64_t>(mn, komorki[i]);
-            mx = std::max<std::int64_t>(mx, komorki[i]);
+            mn = std::min<std::int64_t>(mn, h);
+            mx = std::max<std::int64_t>(mx, h);
         }
+    });
 
     std::vector<std::int32_t> probka;
     const std::size_t krok = std::max<std::size_t>(1, (waznych + rozmiar_probki - 1) / rozmiar_probki);
     probka.reserve(std::min(waznych, rozmiar_probki));
-    for (std::size_t i = 0, n = 0; i < komorki.size(); ++i)
+    std::size_t n = 0;
+    komorki.dla_kazdej([&](std::size_t i, std::int32_t h) {
         if (wazna(brak, i) && n++ % krok == 0)
-            probka.push_back(komorki[i]);
+            probka.push_back(h);
+    });
     std::sort(probka.begin(), probka.end());
 
     // Depressions: below sea level where the data goes below it (sea level

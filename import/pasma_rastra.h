@@ -3,6 +3,7 @@
 // The header values an imported raster gets: band bounds and height divisor
 // derived from the heights themselves, since rasters carry neither.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,10 +17,32 @@ struct pasma {
     std::int32_t gory_od, gory_do;
 };
 
+// A raster's cells where they lie in a larger grid: wiersze runs of kolumny
+// cells, each run krok cells after the one before.
+struct komorki_rastra {
+    const std::int32_t* pierwsza;
+    std::size_t kolumny;
+    std::size_t wiersze;
+    std::size_t krok;
+
+    // f(i, h) for each cell, i counting row after row from 0.
+    template <typename F>
+    void dla_kazdej(F&& f) const
+    {
+        std::size_t i = 0;
+        for (std::size_t r = 0; r < wiersze; ++r) {
+            const std::int32_t* w = pierwsza + r * krok;
+            for (std::size_t c = 0; c < kolumny; ++c, ++i)
+                f(i, w[c]);
+        }
+    }
+};
+
 // komorki: every cell of the raster, nodata cells already filled; brak: the
 // nodata flag of each cell (empty when there is none). At least one cell is
 // valid. Every integer height falls in exactly one band of the colouring
 // except doliny_od itself, which is picked where few cells lie.
+pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak);
 pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const std::vector<bool>& brak);
 
 // Height divisor for heights najnizsza..najwyzsza on a grid of kolumny x

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -87,6 +88,17 @@ void siatka_wysokosci::zwolnij()
     kolumny_ = 0;
     wiersze_ = 0;
     ++zmiany_;
+}
+
+void siatka_wysokosci::przejmij(siatka_wysokosci& nowa)
+{
+    if (&nowa == this)
+        return;
+    komorki_ = std::move(nowa.komorki_);
+    kolumny_ = std::exchange(nowa.kolumny_, 0);
+    wiersze_ = std::exchange(nowa.wiersze_, 0);
+    ++zmiany_;
+    ++nowa.zmiany_;
 }
 
 }  // namespace obiekty

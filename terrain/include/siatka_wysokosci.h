@@ -57,6 +57,11 @@ public:
     // Releases every cell.
     void zwolnij();
 
+    // Takes the cells and dimensions of nowa, built aside so that a failed
+    // load never touched this grid; nowa is left empty. Counts as a change
+    // of both.
+    void przejmij(siatka_wysokosci& nowa);
+
     // Counts the changes of dimensions and the changes announced by whoever
     // writes cells, so that what is built from the grid knows when to build
     // again.

@@ -186,6 +186,7 @@ struct blad_t {
     void (*zapisz)(const std::string& sciezka);  // nullptr: no file at all
     int kod;
     const char* tekst;  // followed by the path where it ends in " - "
+    std::size_t limit = 0;  // the memory guard for the load, when set
 };
 
 const blad_t bledy[] = {
@@ -195,13 +196,15 @@ const blad_t bledy[] = {
                              "-9999 -9999\n-9999 -9999\n";
      },
      obiekty::kod_brak_wysokosci, "Map holds no heights, every cell is nodata - "},
-    {"more cells than memory holds", "wielka.vrt",
+    // Larger than the machine's memory, and the guard lowered below a 2 x 2
+    // grid and the block it is read through: too large at any step.
+    {"more cells than memory holds, at any step", "wielka.vrt",
      [](const std::string& s) {
          const std::string bok = std::to_string(testy::bok_za_duzej_siatki());
          std::ofstream(s) << "<VRTDataset rasterXSize=\"" << bok << "\" rasterYSize=\"" << bok << "\">"
                              "<VRTRasterBand dataType=\"Int16\" band=\"1\"/></VRTDataset>\n";
      },
-     kod_brak_pamieci, "Out of memory"},
+     kod_brak_pamieci, "Out of memory", 1024},
     {"grid cut short", "krotka.asc",
      [](const std::string& s) {
          std::ofstream(s) << "ncols 2\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n";
@@ -243,10 +246,15 @@ TEST_P(Bledy, RaiseTheirErrorAndLeaveTheModelAsItWas)
         p.zapisz(s);
     if (HasFatalFailure())
         return;
+    const std::size_t limit_przed = limit_pamieci_mapy;
+    if (p.limit)
+        limit_pamieci_mapy = p.limit;
     try {
         wczytaj_mape(s);
+        limit_pamieci_mapy = limit_przed;
         FAIL() << "no error";
     } catch (const blad_mapy& b) {
+        limit_pamieci_mapy = limit_przed;
         EXPECT_EQ(b.kod(), p.kod);
         const std::string tekst = p.tekst;
         EXPECT_EQ(b.what(), tekst.ends_with(" - ") ? tekst + s : tekst);
