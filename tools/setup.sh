@@ -15,6 +15,8 @@ packages=(
   qt6-base-dev libqt6opengl6-dev
   # The raster import and its tests.
   libgdal-dev
+  # bench_import's peer, gdal_translate.
+  gdal-bin
   # tools/with-display.sh: the server, a window manager, xdpyinfo and xprop.
   xvfb openbox x11-utils
   # Screenshots and their checks (import, convert), the About picture.
