@@ -113,9 +113,10 @@ public:
     {
         const cichy_gdal cichy;
         const std::size_t przeczytane = VSIFReadL(bufor, 1, n, plik_);
-        // A short read short of the end is a damaged stream, not the map's
-        // end: the map must not load cut off.
-        if (przeczytane < n && !VSIFEofL(plik_))
+        // GDAL's end-of-file flag is no guide at a short read; a damaged
+        // stream is told by the error it raises, so the map cannot load cut
+        // off.
+        if (CPLGetLastErrorType() >= CE_Failure)
             obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa_);
         return przeczytane;
     }
