@@ -6,6 +6,7 @@
 // column 1.
 
 #include <string>
+#include <vector>
 
 namespace import_rastra {
 
@@ -15,8 +16,15 @@ namespace import_rastra {
 // kod_brak_pamieci, kod_zakres) and then leaves the model as it was.
 void wczytaj_raster(const std::string& nazwa);
 
-// Makes obiekty::wczytaj_mape hand every file GDAL recognises as a raster to
-// wczytaj_raster. Called once at program start.
+// The rasters of the files nazwy (tiles, each a raster file or an archive of
+// them) as one map, the same way; kod_niepasujace_kafle names a tile that
+// does not fit the first, kod_nieobslugiwany_format a file with no raster.
+void wczytaj_rastry(const std::vector<std::string>& nazwy);
+
+// Makes obiekty::wczytaj_mape hand every file GDAL recognises as a raster,
+// or as an archive of rasters, to wczytaj_raster, read text maps packed in
+// archives, and join several files through wczytaj_rastry. Called once at
+// program start.
 void zarejestruj_import_rastrow();
 
 }  // namespace import_rastra

@@ -1,27 +1,176 @@
 #include "otwarcie_rastra.h"
 
+#include <cpl_conv.h>
+#include <cpl_string.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <limits>
 #include <mutex>
+#include <optional>
+
+#include "archiwa.h"
+#include "obiekty.h"
 
 namespace import_rastra {
 
 void zarejestruj_sterowniki()
 {
     static std::once_flag raz;
-    std::call_once(raz, [] { GDALAllRegister(); wlacz_watki_dekodowania(); });
+    std::call_once(raz, [] {
+        GDALAllRegister();
+        wlacz_watki_dekodowania();
+        // Reading a large .gz through would leave a ".properties" file beside
+        // the user's own.
+        CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
+    });
 }
+
+namespace {
+
+struct raster {
+    std::string sciezka;  // GDAL's name
+    std::string nazwa;    // the user's
+};
+
+bool gdal_rozpoznaje(const std::string& sciezka)
+{
+    return GDALIdentifyDriverEx(sciezka.c_str(), GDAL_OF_RASTER, nullptr, nullptr) != nullptr;
+}
+
+zbior_danych otworz(const std::string& sciezka)
+{
+    return zbior_danych(GDALOpenEx(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+}
+
+// The rasters of the file nazwa, up to najwiecej of them: the file itself
+// where GDAL reads it as it is, else those inside it as an archive.
+std::vector<raster> rastry_pliku(const std::string& nazwa, std::size_t najwiecej)
+{
+    if (gdal_rozpoznaje(nazwa))
+        return {{nazwa, nazwa}};
+    std::vector<raster> rastry;
+    for (const czlonek_archiwum& c : pliki_archiwum(nazwa)) {
+        if (rastry.size() >= najwiecej)
+            break;
+        if (!pomijany_czlonek(c.nazwa) && gdal_rozpoznaje(c.sciezka))
+            rastry.push_back({c.sciezka, c.nazwa});
+    }
+    return rastry;
+}
+
+struct uklad_zamykacz {
+    void operator()(OGRSpatialReferenceH u) const { OSRDestroySpatialReference(u); }
+};
+
+// What a tile must share with the others to join them in one grid.
+struct opis_kafla {
+    double gt[6]{};
+    std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, uklad_zamykacz> uklad;
+    GDALDataType typ = GDT_Unknown;
+
+    // Nothing where the tile does not say where it lies, or lies turned.
+    static std::optional<opis_kafla> z(GDALDatasetH zbior)
+    {
+        opis_kafla o;
+        if (GDALGetGeoTransform(zbior, o.gt) != CE_None || o.gt[2] != 0.0 || o.gt[4] != 0.0 || o.gt[1] == 0.0 ||
+            o.gt[5] == 0.0)
+            return std::nullopt;
+        if (OGRSpatialReferenceH u = GDALGetSpatialRef(zbior))
+            o.uklad.reset(OSRClone(u));
+        o.typ = GDALGetRasterDataType(GDALGetRasterBand(zbior, 1));
+        return o;
+    }
+
+    bool pasuje(const opis_kafla& k) const
+    {
+        // Cell sizes written by different tools may differ in the last
+        // digits; tiles off the first one's grid by a fraction of a cell
+        // would be shifted when joined.
+        constexpr double tolerancja = 1e-6;
+        constexpr double przesuniecie = 1e-2;
+        const auto blisko = [](double a, double b) { return std::abs(a - b) <= tolerancja * std::abs(b); };
+        const auto na_siatce = [](double komorek) { return std::abs(komorek - std::round(komorek)) <= przesuniecie; };
+        if (!blisko(k.gt[1], gt[1]) || !blisko(k.gt[5], gt[5]))
+            return false;
+        if (!na_siatce((k.gt[0] - gt[0]) / gt[1]) || !na_siatce((k.gt[3] - gt[3]) / gt[5]))
+            return false;
+        if (bool(uklad) != bool(k.uklad) || (uklad && !OSRIsSame(uklad.get(), k.uklad.get())))
+            return false;
+        return typ == k.typ;
+    }
+};
+
+zbior_danych mozaika(const std::vector<raster>& kafle)
+{
+    std::optional<opis_kafla> wzor;
+    for (const raster& k : kafle) {
+        const zbior_danych zbior = otworz(k.sciezka);
+        if (!zbior || GDALGetRasterCount(zbior.get()) < 1)
+            obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, k.nazwa);
+        std::optional<opis_kafla> opis = opis_kafla::z(zbior.get());
+        if (!opis || (wzor && !wzor->pasuje(*opis)))
+            obiekty::zglos_blad(obiekty::kod_niepasujace_kafle, k.nazwa);
+        if (!wzor)
+            wzor = std::move(opis);
+    }
+
+    CPLStringList sciezki;
+    for (const raster& k : kafle)
+        sciezki.AddString(k.sciezka.c_str());
+    // Band 1 only, as a single raster is read; the alpha band marks the
+    // cells no tile covers, so the gaps between tiles are nodata even where
+    // the tiles have no nodata value. Strict: a tile GDAL cannot join fails
+    // the whole instead of being left out.
+    CPLStringList argumenty;
+    for (const char* a : {"-b", "1", "-addalpha", "-strict"})
+        argumenty.AddString(a);
+    GDALBuildVRTOptions* opcje = GDALBuildVRTOptionsNew(argumenty.List(), nullptr);
+    int blad = 0;
+    // An empty name keeps the mosaic in memory.
+    zbior_danych vrt(GDALBuildVRT("", sciezki.size(), nullptr, sciezki.List(), opcje, &blad));
+    GDALBuildVRTOptionsFree(opcje);
+    if (!vrt || blad)
+        obiekty::zglos_blad(obiekty::kod_niepasujace_kafle, kafle.front().nazwa);
+    return vrt;
+}
+
+}  // namespace
 
 bool rozpoznaj_raster(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
     const cichy_gdal cichy;
-    return GDALIdentifyDriverEx(nazwa.c_str(), GDAL_OF_RASTER, nullptr, nullptr) != nullptr;
+    return !rastry_pliku(nazwa, 1).empty();
 }
 
 zbior_danych otworz_raster(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
     const cichy_gdal cichy;
-    return zbior_danych(GDALOpenEx(nazwa.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    const std::vector<raster> rastry = rastry_pliku(nazwa, std::numeric_limits<std::size_t>::max());
+    if (rastry.empty())
+        return {};
+    if (rastry.size() == 1)
+        return otworz(rastry.front().sciezka);
+    return mozaika(rastry);
+}
+
+zbior_danych otworz_rastry(const std::vector<std::string>& nazwy)
+{
+    zarejestruj_sterowniki();
+    const cichy_gdal cichy;
+    std::vector<raster> kafle;
+    for (const std::string& nazwa : nazwy) {
+        std::vector<raster> rastry = rastry_pliku(nazwa, std::numeric_limits<std::size_t>::max());
+        if (rastry.empty())
+            obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
+        kafle.insert(kafle.end(), std::make_move_iterator(rastry.begin()), std::make_move_iterator(rastry.end()));
+    }
+    if (kafle.size() == 1)
+        return otworz(kafle.front().sciezka);
+    return mozaika(kafle);
 }
 
 }  // namespace import_rastra

@@ -1,18 +1,31 @@
 #pragma once
 
-// Finding and opening the rasters a user hands the viewer.
+// Finding and opening the rasters a user hands the viewer: a raster file, a
+// raster packed in an archive, and several tiles (files, or the members of
+// one archive) joined into one mosaic.
 
 #include <string>
+#include <vector>
 
 #include "gdal_wspolne.h"
 
 namespace import_rastra {
 
-// Whether GDAL recognises the file nazwa as a raster it reads (a look at its
-// first bytes and name, no more).
+// Whether the file nazwa is a raster GDAL reads, or an archive holding at
+// least one (a look at its first bytes, its name and the archive's list of
+// files, no more).
 bool rozpoznaj_raster(const std::string& nazwa);
 
-// The raster dataset of the file nazwa; nothing where GDAL opens none.
+// The raster dataset of the file nazwa: the file's own, an archive's only
+// raster, or the mosaic of an archive's rasters; nothing where it holds none.
+// Raises kod_niepasujace_kafle naming a tile that does not fit the first.
 zbior_danych otworz_raster(const std::string& nazwa);
+
+// The rasters of all the files nazwy as one dataset, as otworz_raster takes
+// each. Raises kod_nieobslugiwany_format naming a file that holds no raster,
+// and kod_niepasujace_kafle naming a tile whose cell size, coordinate system,
+// grid alignment or cell type is not the first tile's, or that does not say
+// where it lies.
+zbior_danych otworz_rastry(const std::vector<std::string>& nazwy);
 
 }  // namespace import_rastra

@@ -29,6 +29,7 @@ std::string tekst_bledu(int kod, const std::string& nazwa)
     case kod_brak_pamieci: return "Out of memory";
     case kod_nieobslugiwany_format: return "Unsupported map format - " + nazwa;
     case kod_brak_wysokosci: return "Map holds no heights, every cell is nodata - " + nazwa;
+    case kod_niepasujace_kafle: return "Tiles do not match - " + nazwa;
     default: return inny_blad(kod);
     }
 }

@@ -57,12 +57,13 @@ inline constexpr int kod_brak_pliku = 2;         // no such file
 inline constexpr int kod_zla_nazwa = 3;          // no such folder, or a name too long
 inline constexpr int kod_za_duzo_plikow = 4;     // no file handle left
 inline constexpr int kod_brak_dostepu = 5;       // no read access, or not a regular file
-inline constexpr int kod_blad_odczytu = 100;     // a raster's cells could not be read
+inline constexpr int kod_blad_odczytu = 100;     // a raster's cells, or a packed map's bytes, could not be read
 inline constexpr int kod_zla_liczba = 106;       // a value that is not a number of its kind
 inline constexpr int kod_zakres = 201;           // a grid size that cannot be represented
 inline constexpr int kod_brak_pamieci = 203;     // no memory for the map
 inline constexpr int kod_nieobslugiwany_format = 1001;  // no raster that can be read
 inline constexpr int kod_brak_wysokosci = 1002;  // a raster whose every cell is nodata
+inline constexpr int kod_niepasujace_kafle = 1003;  // a tile that cannot join the others into one map
 
 // The text of error kod, naming the file nazwa where the text has a name;
 // a code not listed above is a system error number, "I/O error <kod>".
