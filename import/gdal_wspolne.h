@@ -30,14 +30,6 @@ struct zamykacz {
 };
 using zbior_danych = std::unique_ptr<void, zamykacz>;
 
-// Compressed blocks decoded on every core, where the user did not choose;
-// read when a dataset is opened.
-inline void wlacz_watki_dekodowania()
-{
-    if (!CPLGetConfigOption("GDAL_NUM_THREADS", nullptr))
-        CPLSetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
-}
-
 // Registers GDAL's drivers, once for the process.
 void zarejestruj_sterowniki();
 

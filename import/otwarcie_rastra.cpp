@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "archiwa.h"
 #include "obiekty.h"
@@ -20,7 +21,6 @@ void zarejestruj_sterowniki()
     static std::once_flag raz;
     std::call_once(raz, [] {
         GDALAllRegister();
-        wlacz_watki_dekodowania();
         // Reading a large .gz through would leave a ".properties" file beside
         // the user's own.
         CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
@@ -41,7 +41,14 @@ bool gdal_rozpoznaje(const std::string& sciezka)
 
 zbior_danych otworz(const std::string& sciezka)
 {
-    return zbior_danych(GDALOpenEx(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    // A GeoTIFF's compressed blocks are decoded on every core. Asked of the
+    // GeoTIFF driver alone: GDAL_NUM_THREADS set for the process also
+    // reaches the zip reader, which then fails on an empty member.
+    static const char* const watki[] = {"NUM_THREADS=ALL_CPUS", nullptr};
+    const GDALDriverH sterownik = GDALIdentifyDriverEx(sciezka.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
+    const bool geotiff = sterownik && std::string_view(GDALGetDriverShortName(sterownik)) == "GTiff";
+    return zbior_danych(
+        GDALOpenEx(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, geotiff ? watki : nullptr, nullptr));
 }
 
 // The rasters of the file nazwa, up to najwiecej of them: the file itself
