@@ -4,7 +4,7 @@
 // the GL surface that fills the client area, the frame routine and the
 // mouse and keyboard navigation. It keeps the view state; the terrain model
 // (namespace obiekty) keeps the map and the display settings, changed only
-// through its setters and wczytaj_mape.
+// through its setters and wczytaj_mapy.
 //
 // The class's code, by concern: Okno3d_start.cpp (construction and the
 // creation sequence), Okno3d_uklad.cpp (menus, panels, timers, dialog,
