@@ -48,6 +48,23 @@ void pokaz_blad(const QString& komunikat) {
     okno->exec();
 }
 
+QMessageBox* utworz_okno_informacji(const QString& tekst) {
+    auto* okno = new QMessageBox(QMessageBox::Information, QString::fromUtf8(tytul_aplikacji),
+                                 tekst, QMessageBox::Ok, QApplication::activeWindow());
+    okno->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return okno;
+}
+
+void pokaz_informacje_po_zdarzeniu(const std::string& tekst) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [tekst = QString::fromStdString(tekst)] {
+            std::unique_ptr<QMessageBox> okno(utworz_okno_informacji(tekst));
+            okno->exec();
+        },
+        Qt::QueuedConnection);
+}
+
 void zglos_w_zdarzeniu(std::exception_ptr blad) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [blad] { std::rethrow_exception(blad); },

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <string>
 
 class QMessageBox;
 
@@ -34,6 +35,15 @@ QMessageBox* utworz_okno_bledu(const QString& komunikat);
 
 // Shows the error box, modal, and returns when it is closed.
 void pokaz_blad(const QString& komunikat);
+
+// Builds the information box: application title, information icon, one OK
+// button, over the always-on-top main window. The caller owns it.
+QMessageBox* utworz_okno_informacji(const QString& tekst);
+
+// The terrain's information hook: the box opens in an event of its own,
+// after the load that spoke has returned or failed, so the load and its
+// error route run undisturbed.
+void pokaz_informacje_po_zdarzeniu(const std::string& tekst);
 
 // Hands an error caught where it must not unwind any further (Qt's painting
 // and GL set-up, which are not built to be unwound through) on to the

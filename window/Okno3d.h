@@ -4,14 +4,16 @@
 // the GL surface that fills the client area, the frame routine and the
 // mouse and keyboard navigation. It keeps the view state; the terrain model
 // (namespace obiekty) keeps the map and the display settings, changed only
-// through its setters and wczytaj_mape.
+// through its setters and wczytaj_mapy.
 //
 // The class's code, by concern: Okno3d_start.cpp (construction and the
 // creation sequence), Okno3d_uklad.cpp (menus, panels, timers, dialog,
 // placement), Okno3d_polecenia.cpp (menu commands and drops) and
 // Okno3d_widok.cpp (the frame, the GL state and navigation).
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -32,8 +34,15 @@ class QTimer;
 class QToolButton;
 class TPowierzchnia;
 
-// Path of the last map handed to TOpenGL::nazwa_pliku.
+// Path of the last map loaded (its first file), decoded for display.
 extern QString plik_mapy;
+
+// The files of the last map loaded, the bytes the loader was handed.
+extern QList<QByteArray> pliki_mapy;
+
+// The command line's form for several files as one map: this first, then
+// the paths as they are, not wrapped.
+inline constexpr const char* znacznik_kafli = "--kafle";
 
 // Caption of the main window; a loaded map's name follows it after " - ".
 inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: 1.5.0";
@@ -52,9 +61,18 @@ inline constexpr const char* filtr_map = "Plik map cyfrowych KRV (*.ckrv)";
 inline constexpr const char* filtr_modeli_terenu = "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem)";
 inline constexpr const char* filtr_wszystkich = "Wszystkie pliki (*)";
 
-// Whether a path names a map the open command reads (a dropped file is
-// taken only then).
-bool plik_mapy_cyfrowej(const QString& sciezka);
+// A path's bytes as text for the caption: decoded as well as they can be,
+// bytes that are no character shown as replacement characters.
+QString nazwa_do_pokazania(const QByteArray& sciezka);
+
+// The caption with the map's files: the first one's path (sciezka) or file
+// name, and " + " the count of the others when there are several.
+QString podpis_z_mapa(const QList<QByteArray>& pliki, bool sciezka);
+
+// The bytes of a path a file dialog hands back decoded: QFile::encodeName
+// where that exists, otherwise each component matched against its folder's
+// entries as decoded, so a name that is not valid in the locale is found.
+QByteArray bajty_sciezki(const QString& sciezka);
 
 // Sets a timer's interval, held to najkrotszy_odstep_timera_ms at least.
 void ustaw_odstep(QTimer& timer, int ms);
@@ -71,29 +89,44 @@ void ustaw_opengl();
 // program, less its first and last character (the launcher wraps the path in
 // one extra character on each side). No argument: nothing.
 std::optional<QString> argument_mapy(const QStringList& argumenty);
+std::optional<QByteArray> argument_mapy(const QList<QByteArray>& argumenty);
+
+// The files the command line names: after znacznik_kafli every non-empty
+// argument as it is, otherwise the one of argument_mapy.
+QList<QByteArray> pliki_z_wiersza_polecen(const QList<QByteArray>& argumenty);
+
+// argv as bytes, untouched by any decoding.
+QList<QByteArray> argumenty_programu(int argc, char** argv);
 
 class TOpenGL : public QMainWindow {
     Q_OBJECT
 
 public:
     // Builds the window and runs the creation sequence (FormCreate) with the
-    // given command line. An error of the creation sequence is reported by
-    // the application and the window is still built.
+    // given command line, as bytes (main hands in argv's). An error of the
+    // creation sequence is reported by the application and the window is
+    // still built. It also sets the terrain's information hook.
+    explicit TOpenGL(const QList<QByteArray>& argumenty, QWidget* parent = nullptr);
+    // The same with text arguments, encoded with QFile::encodeName.
     explicit TOpenGL(const QStringList& argumenty = QCoreApplication::arguments(),
                      QWidget* parent = nullptr);
     ~TOpenGL() override;
 
     // Stores the path in plik_mapy and loads the map; errors pass through.
     void nazwa_pliku(const QString& nazwa);
+    // The same for the files of one map, as bytes (several: tiles joined).
+    void nazwy_plikow(const QList<QByteArray>& nazwy);
 
-    // The open command after the dialog: loads the map, then puts its file
-    // name in the caption and checks "Teren". A failed load throws before
-    // either changes.
+    // The open command after the dialog, and a drop: loads the map, then
+    // puts its file name in the caption and checks "Teren". A failed load
+    // throws before either changes.
     void otworz_mape(const QString& sciezka);
+    void otworz_mapy(const QList<QByteArray>& pliki);
 
-    // The file the open command loads, empty when the user cancels. Runs
-    // OpenDialog1 unless replaced (tests choose without a modal dialog).
-    std::function<QString()> wybierz_plik_mapy;
+    // The files the open command loads, as the dialog hands them back; none
+    // when the user cancels. Runs OpenDialog1 unless replaced (tests choose
+    // without a modal dialog).
+    std::function<QStringList()> wybierz_plik_mapy;
 
     // The precision SpinEdit1 stands for: the integer in its text, held to
     // the field's range, or the minimum when the text is no integer.
@@ -225,5 +258,5 @@ private:
     void umiesc_okno();
     void FormCreate();
 
-    QStringList argumenty_;
+    QList<QByteArray> argumenty_;
 };

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFrame>
 #include <QMetaObject>
 #include <QMimeData>
@@ -21,26 +21,29 @@
 
 #include <algorithm>
 
-bool plik_mapy_cyfrowej(const QString& sciezka) {
-    // The extensions the open dialog's filters offer for maps and elevation rasters.
-    static const QStringList rozszerzenia{".ckrv", ".tif", ".tiff", ".hgt", ".asc", ".dem"};
-    for (const QString& r : rozszerzenia)
-        if (sciezka.endsWith(r, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
+#include <sys/stat.h>
 
 namespace {
 
-// The map a drag carries: its first URL, when that is a local map file.
-QString upuszczona_mapa(const QMimeData* dane) {
-    if (!dane || !dane->hasUrls() || dane->urls().isEmpty())
+// The files a drag carries, as bytes: every URL must be a local regular
+// file, else the drag is none of the window's. The loader picks its reader
+// by content, so any name will do.
+QList<QByteArray> upuszczone_pliki(const QMimeData* dane) {
+    if (!dane || !dane->hasUrls())
         return {};
-    const QUrl adres = dane->urls().front();
-    if (!adres.isLocalFile())
-        return {};
-    const QString sciezka = adres.toLocalFile();
-    return plik_mapy_cyfrowej(sciezka) ? sciezka : QString();
+    QList<QByteArray> pliki;
+    for (const QUrl& adres : dane->urls()) {
+        if (!adres.isLocalFile() || !(adres.host().isEmpty() || adres.host() == u"localhost"))
+            return {};
+        // The path's own bytes: toLocalFile() would decode them as UTF-8.
+        const QByteArray sciezka =
+            QByteArray::fromPercentEncoding(adres.path(QUrl::FullyEncoded).toLatin1());
+        struct stat st {};
+        if (sciezka.isEmpty() || ::stat(sciezka.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return {};
+        pliki.append(sciezka);
+    }
+    return pliki;
 }
 
 }  // namespace
@@ -81,18 +84,22 @@ void TOpenGL::polacz_polecenia() {
             Qt::QueuedConnection);
 }
 
-void TOpenGL::otworz_mape(const QString& sciezka) {
-    nazwa_pliku(sciezka);
-    setWindowTitle(QString::fromUtf8(tytul_okna) + QStringLiteral(" - ") +
-                   QFileInfo(sciezka).fileName());
+void TOpenGL::otworz_mape(const QString& sciezka) { otworz_mapy({QFile::encodeName(sciezka)}); }
+
+void TOpenGL::otworz_mapy(const QList<QByteArray>& pliki) {
+    nazwy_plikow(pliki);
+    setWindowTitle(podpis_z_mapa(pliki, false));
     Teren1->setChecked(true);
 }
 
 void TOpenGL::Otwrzmapcyfrow1Click() {
-    const QString sciezka = wybierz_plik_mapy();
-    if (sciezka.isEmpty())
+    QList<QByteArray> pliki;
+    for (const QString& sciezka : wybierz_plik_mapy())
+        if (!sciezka.isEmpty())
+            pliki.append(bajty_sciezki(sciezka));
+    if (pliki.isEmpty())
         return;
-    otworz_mape(sciezka);
+    otworz_mapy(pliki);
 }
 
 void TOpenGL::Zamknij1Click() { close(); }
@@ -186,17 +193,17 @@ void TOpenGL::Oprogramie1Click() {
 }
 
 void TOpenGL::dragEnterEvent(QDragEnterEvent* zdarzenie) {
-    if (!upuszczona_mapa(zdarzenie->mimeData()).isEmpty())
+    if (!upuszczone_pliki(zdarzenie->mimeData()).isEmpty())
         zdarzenie->acceptProposedAction();
 }
 
 void TOpenGL::dropEvent(QDropEvent* zdarzenie) {
-    const QString sciezka = upuszczona_mapa(zdarzenie->mimeData());
-    if (sciezka.isEmpty())
+    const QList<QByteArray> pliki = upuszczone_pliki(zdarzenie->mimeData());
+    if (pliki.isEmpty())
         return;
     zdarzenie->acceptProposedAction();
     // Opened after the drop has finished: the drag's source is not kept
     // waiting behind an error box, and an error reaches the one handler.
     QMetaObject::invokeMethod(
-        this, [this, sciezka] { otworz_mape(sciezka); }, Qt::QueuedConnection);
+        this, [this, pliki] { otworz_mapy(pliki); }, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 #include "Okno3d_pomocnicze.h"
 #include "Powierzchnia.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QFrame>
@@ -20,6 +21,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 QFont czcionka_okna(bool pogrubiona) {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -239,18 +243,67 @@ void TOpenGL::utworz_timery() {
 void TOpenGL::utworz_okno_otwarcia() {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    // Several files chosen together open as one map (tiles).
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setNameFilters({QString::fromUtf8(filtr_map), QString::fromUtf8(filtr_modeli_terenu),
                                  QString::fromUtf8(filtr_wszystkich)});
     // A name typed without its extension finds the map all the same.
     OpenDialog1->setDefaultSuffix(QStringLiteral("ckrv"));
     // Over the always-on-top main window, not behind it.
     OpenDialog1->setWindowFlag(Qt::WindowStaysOnTopHint);
-    wybierz_plik_mapy = [this]() -> QString {
+    wybierz_plik_mapy = [this]() -> QStringList {
         if (OpenDialog1->exec() != QDialog::Accepted)
             return {};
-        return OpenDialog1->selectedFiles().value(0);
+        return OpenDialog1->selectedFiles();
     };
+}
+
+namespace {
+
+bool istnieje(const QByteArray& sciezka) {
+    struct stat st {};
+    return ::lstat(sciezka.constData(), &st) == 0;
+}
+
+// The entry of folder whose decoded name is nazwa; empty when none is.
+QByteArray wpis_o_nazwie(const QByteArray& folder, const QString& nazwa) {
+    DIR* katalog = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!katalog)
+        return {};
+    QByteArray wynik;
+    while (const dirent* wpis = ::readdir(katalog)) {
+        const QByteArray bajty(wpis->d_name);
+        if (QFile::decodeName(bajty) == nazwa) {
+            wynik = bajty;
+            break;
+        }
+    }
+    ::closedir(katalog);
+    return wynik;
+}
+
+}  // namespace
+
+QByteArray bajty_sciezki(const QString& sciezka) {
+    const QByteArray wprost = QFile::encodeName(sciezka);
+    if (sciezka.isEmpty() || istnieje(wprost))
+        return wprost;
+    QByteArray wynik = sciezka.startsWith(u'/') ? QByteArray("/") : QByteArray();
+    bool dalej_szukaj = true;
+    for (const QString& czesc : sciezka.split(u'/', Qt::SkipEmptyParts)) {
+        QByteArray bajty = QFile::encodeName(czesc);
+        if (dalej_szukaj && !istnieje(wynik + bajty)) {
+            if (const QByteArray wpis = wpis_o_nazwie(wynik, czesc); !wpis.isEmpty())
+                bajty = wpis;
+            else
+                dalej_szukaj = false;  // missing: the loader names it
+        }
+        wynik += bajty;
+        wynik += '/';
+    }
+    if (!sciezka.endsWith(u'/'))
+        wynik.chop(1);
+    return wynik;
 }
 
 void TOpenGL::umiesc_okno() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the viewer into a scratch prefix and checks what a desktop needs:
 # the program and its launcher, the desktop entry, the map file type, and
-# that the launcher hands the viewer the path wrapped as it expects.
+# that the launcher hands the viewer the path wrapped as it expects, and
+# several paths in the tiles' form.
 #   instalacja_test.sh <build dir>
 set -euo pipefail
 budowa="$1"
@@ -47,4 +48,19 @@ wynik=$("$tmp/stub/melvan3d-open" "$sciezka")
 '$sciezka'" ] || blad "launcher passed: $wynik"
 wynik=$("$tmp/stub/melvan3d-open")
 [ "$wynik" = "0" ] || blad "launcher without a file passed: $wynik"
+# Several paths: the tiles' form, each path as it is, even one that looks
+# like an option or holds a newline.
+drugi="-N50E020.hgt"
+trzeci="$tmp/wiersz
+drugi.hgt"
+wynik=$("$tmp/stub/melvan3d-open" "$sciezka" "$drugi" "$trzeci")
+[ "$wynik" = "4
+--kafle
+$sciezka
+$drugi
+$trzeci" ] || blad "launcher passed for several: $wynik"
+# A path given as the one argument is never taken for the tiles' form.
+wynik=$("$tmp/stub/melvan3d-open" --kafle)
+[ "$wynik" = "1
+'--kafle'" ] || blad "launcher passed for --kafle alone: $wynik"
 echo "PASS"

@@ -79,7 +79,7 @@ class TestPolecenia : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
-    QString dobra_, zla_, polska_, raster_;
+    QString dobra_, zla_, polska_, raster_, inna_nazwa_;
 
 private slots:
     void initTestCase() {
@@ -89,6 +89,8 @@ private slots:
         dobra_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0,
                              [](int c, int r) { return c * r; });
         zla_ = zapisz_plik(folder_, QStringLiteral("zla.ckrv"), "3.5\n4\n1\n");
+        inna_nazwa_ = zapisz_mape(folder_, QStringLiteral("volcano.txt"), 5, 6, 1.0,
+                                  [](int c, int) { return c; });
         QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Mapy łąk")));
         polska_ = zapisz_mape(folder_, QStringLiteral("Mapy łąk/żółw.CKRV"), 7, 9, 1.0,
                               [](int, int) { return 1; });
@@ -242,7 +244,7 @@ private slots:
         int zapytania = 0;
         okno.wybierz_plik_mapy = [&] {
             ++zapytania;
-            return wybrany;
+            return wybrany.isEmpty() ? QStringList{} : QStringList{wybrany};
         };
 
         wybierz(okno, okno.Otwrzmapcyfrow1);
@@ -273,7 +275,7 @@ private slots:
                  (QStringList{"Plik map cyfrowych KRV (*.ckrv)", "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem)",
                               "Wszystkie pliki (*)"}));
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Plik map cyfrowych KRV (*.ckrv)"));
-        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ckrv"));
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setDirectory(folder_.path());
@@ -402,14 +404,19 @@ private slots:
         QTest::newRow("wielkie litery, polska ścieżka")
             << QList<QUrl>{QUrl::fromLocalFile(polska_)} << true
             << tytul + QString::fromUtf8(" - żółw.CKRV") << QString();
-        QTest::newRow("pierwsza z kilku")
-            << QList<QUrl>{dobra, QUrl::fromLocalFile(zla_)} << true << tytul + " - gory.ckrv"
-            << QString();
+        QTest::newRow("jeden z kilku sieciowy")
+            << QList<QUrl>{dobra, QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
+            << podpis_poprzedniej << QString();
+        // The reader is chosen by content, whatever the name.
+        QTest::newRow("mapa pod inną nazwą") << QList<QUrl>{QUrl::fromLocalFile(inna_nazwa_)} << true
+                                             << tytul + " - volcano.txt" << QString();
+        QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(folder_.path())} << false
+                                << podpis_poprzedniej << QString();
         QTest::newRow("zła mapa") << QList<QUrl>{QUrl::fromLocalFile(zla_)} << true << podpis_poprzedniej
                                   << QStringLiteral("Invalid numeric input.");
         QTest::newRow("model terenu") << QList<QUrl>{QUrl::fromLocalFile(raster_)} << true
                                       << tytul + " - teren.asc" << QString();
-        QTest::newRow("nie mapa") << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))}
+        QTest::newRow("nieistniejący plik") << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))}
                                   << false << podpis_poprzedniej << QString();
         QTest::newRow("adres sieciowy")
             << QList<QUrl>{QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
