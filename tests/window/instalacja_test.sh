@@ -21,7 +21,7 @@ typ="$tmp/usr/share/mime/packages/melvan3d.xml"
 [ -f "$typ" ] || blad "no mime type"
 [ -f "$tmp/usr/share/icons/hicolor/scalable/apps/melvan3d.svg" ] || blad "no icon"
 
-grep -qx 'Exec=melvan3d-open %f' "$wpis" || blad "Exec line: $(grep '^Exec=' "$wpis")"
+grep -qx 'Exec=melvan3d-open %F' "$wpis" || blad "Exec line: $(grep '^Exec=' "$wpis")"
 grep -qx 'MimeType=application/x-ckrv;' "$wpis" || blad "the entry does not claim the map type"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$wpis" || blad "desktop-file-validate"

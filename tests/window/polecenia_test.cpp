@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString tytul = QString::fromUtf8(tytul_okna);
@@ -422,6 +424,36 @@ private slots:
             << QList<QUrl>{QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
             << podpis_poprzedniej << QString();
         QTest::newRow("pusto") << QList<QUrl>{} << false << podpis_poprzedniej << QString();
+    }
+
+    // Four tiles dropped at once become one map, each height in its place.
+    void cztery_kafle_upuszczone_razem() {
+        // Tiles of 2 x 2 cells, one unit each, around a 4 x 4 map whose
+        // height at column c, row r (from the north) is 10 r + c.
+        QList<QUrl> adresy;
+        for (int ty = 0; ty < 2; ++ty)
+            for (int tx = 0; tx < 2; ++tx) {
+                QByteArray tresc = "ncols 2\nnrows 2\nxllcorner " + QByteArray::number(2 * tx) +
+                                   "\nyllcorner " + QByteArray::number(2 * (1 - ty)) + "\ncellsize 1\n";
+                for (int r = 2 * ty; r < 2 * ty + 2; ++r)
+                    tresc += QByteArray::number(10 * r + 2 * tx) + ' ' + QByteArray::number(10 * r + 2 * tx + 1) +
+                             '\n';
+                const QString nazwa = QStringLiteral("kafel_%1_%2.asc").arg(ty).arg(tx);
+                adresy.append(QUrl::fromLocalFile(zapisz_plik(folder_, nazwa, tresc)));
+            }
+        // Not in reading order: the tiles' places decide, not the list's.
+        std::swap(adresy[0], adresy[3]);
+
+        ObserwatorBledow obserwator;
+        OknoTestowe okno;
+        QVERIFY(przeciagnij_i_upusc(okno, adresy));
+        QVERIFY2(obserwator.okna.isEmpty(), qPrintable(obserwator.okna.value(0).tekst));
+        QCOMPARE(okno.windowTitle(), tytul + " - kafel_1_1.asc + 3");
+        QCOMPARE(obiekty::kolumny, 4);
+        QCOMPARE(obiekty::wiersze, 4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(obiekty::wysokosci[c + 1][r + 1], 10 * r + c);
     }
 
     // A map file dropped on the window opens as through the open command.
