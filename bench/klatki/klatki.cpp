@@ -5,8 +5,12 @@
 //                                  maps of 257, 1201 and 2049 a side)
 //   bench_klatki --start MAP       one start of the program on MAP, up to its
 //                                  first frame (run by the table itself)
+//
+// Built with the raster import, the full run also starts the program on an
+// SRTM 1" tile and a DEFLATE tiled GeoTIFF of real size.
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +34,10 @@
 #include "bufory_terenu.h"
 #include "rysowanie.h"
 #include "obiekty.h"
+#ifdef MELVAN_GDAL
+#include "../rastry_lawki.h"
+#include "import_rastra.h"
+#endif
 
 using namespace lawka;
 
@@ -83,6 +91,9 @@ double klatki(TOpenGL& okno, int ile)
 int pierwsza_klatka(const char* mapa, int argc, char** argv)
 {
     TAplikacja aplikacja(argc, argv);
+#ifdef MELVAN_GDAL
+    import_rastra::zarejestruj_import_rastrow();
+#endif
     const QStringList argumenty{QString::fromLocal8Bit(argv[0]), "'" + QString::fromLocal8Bit(mapa) + "'"};
     TOpenGL okno(argumenty);
     TOprogzie oprogzie(&okno);
@@ -98,8 +109,9 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
 }
 
 // Starts this program with --start on the map and returns the seconds from
-// the start to the first frame that shows the map.
-double czas_startu(const std::string& mapa)
+// the start to the first frame that shows the map; procesor, when given,
+// receives the child's CPU seconds over all its threads.
+double czas_startu(const std::string& mapa, double* procesor = nullptr)
 {
     int potok[2];
     if (::pipe(potok) != 0)
@@ -120,7 +132,11 @@ double czas_startu(const std::string& mapa)
     const ssize_t n = ::read(potok[0], bufor, sizeof bufor - 1);
     ::close(potok[0]);
     int stan = 0;
-    ::waitpid(pid, &stan, 0);
+    rusage zuzycie{};
+    ::wait4(pid, &stan, 0, &zuzycie);
+    if (procesor)
+        *procesor = static_cast<double>(zuzycie.ru_utime.tv_sec + zuzycie.ru_stime.tv_sec) +
+                    (zuzycie.ru_utime.tv_usec + zuzycie.ru_stime.tv_usec) * 1e-6;
     posix_spawn_file_actions_destroy(&akcje);
     return n > 0 ? std::atof(bufor) - start : -1;
 }
@@ -150,6 +166,30 @@ int main(int argc, char** argv)
             starty.push_back(czas_startu(mapa));
         std::printf("start with a 4097 x 4097 map on the command line to its first frame: %.0f ms (median of 3)\n",
                     mediana(starty) * 1e3);
+#ifdef MELVAN_GDAL
+        // Real-size rasters, to the first frame that shows them.
+        GDALAllRegister();
+        // GDAL knows an SRTM tile by its own name, so the files get a folder.
+        const std::string folder = plik_tymczasowy("rastry");
+        std::filesystem::create_directories(folder);
+        const usun_przy_wyjsciu sprzatanie_folderu{folder};
+        const std::string hgt = folder + "/N49E020.hgt", tif = folder + "/teren.tif";
+        const usun_przy_wyjsciu sprzatanie_hgt{hgt}, sprzatanie_tif{tif};
+        zapisz_hgt(hgt, 3601);
+        zapisz_geotiff(tif, 4097);
+        for (const auto& [opis, plik] : {std::pair{"an SRTM 1\" tile, 3601 x 3601 .hgt,", hgt},
+                                         std::pair{"a 4097 x 4097 DEFLATE tiled GeoTIFF,", tif}}) {
+            czas_startu(plik);
+            std::vector<double> sciana, procesor;
+            for (int i = 0; i < 3; ++i) {
+                double p = 0;
+                sciana.push_back(czas_startu(plik, &p));
+                procesor.push_back(p);
+            }
+            std::printf("start with %s to its first frame: %.0f ms wall, %.0f ms CPU (median of 3)\n", opis,
+                        mediana(sciana) * 1e3, mediana(procesor) * 1e3);
+        }
+#endif
     }
 
     TAplikacja aplikacja(argc, argv);
