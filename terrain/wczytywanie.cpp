@@ -42,7 +42,7 @@ bool folder_istnieje(const std::string& nazwa)
 // The open map file, closed however the load ends. Only a regular file
 // (after links) is kept open: a directory, device or pipe is no map, and
 // reading one could block or never end.
-class plik : public zrodlo_bajtow {
+class plik {
 public:
     explicit plik(const std::string& nazwa) : nazwa_(nazwa)
     {
@@ -68,11 +68,11 @@ public:
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         rozmiar_ = static_cast<std::size_t>(st.st_size);
     }
-    ~plik() override { zamknij_po_cichu(); }
+    ~plik() { zamknij_po_cichu(); }
     plik(const plik&) = delete;
     plik& operator=(const plik&) = delete;
 
-    std::size_t czytaj(unsigned char* bufor, std::size_t n) override
+    std::size_t czytaj(unsigned char* bufor, std::size_t n)
     {
         for (;;) {
             const ssize_t przeczytane = ::read(fd_, bufor, n);
@@ -82,7 +82,7 @@ public:
                 zglos_blad_systemu(errno, nazwa_);
         }
     }
-    std::size_t rozmiar() const override { return rozmiar_; }
+    std::size_t rozmiar() const { return rozmiar_; }
 
     // The regular close, whose failure is reported.
     void zamknij()
@@ -103,6 +103,19 @@ private:
     std::string nazwa_;
     int fd_ = -1;
     std::size_t rozmiar_ = 0;
+};
+
+// The open file as the text reader's source. Kept apart from plik, which
+// has no virtual table while it opens: the sanitizers check one by reading
+// memory through a pipe, which a process out of descriptors cannot make.
+class zrodlo_pliku : public zrodlo_bajtow {
+public:
+    explicit zrodlo_pliku(plik& p) : plik_(p) {}
+    std::size_t czytaj(unsigned char* bufor, std::size_t n) override { return plik_.czytaj(bufor, n); }
+    std::size_t rozmiar() const override { return plik_.rozmiar(); }
+
+private:
+    plik& plik_;
 };
 
 std::size_t pamiec_fizyczna()
@@ -295,7 +308,8 @@ void wczytaj_mape(const std::string& nazwa)
             return;
         }
     }
-    wczytaj_tekst(*p);
+    zrodlo_pliku zrodlo(*p);
+    wczytaj_tekst(zrodlo);
     p->zamknij();
 }
 

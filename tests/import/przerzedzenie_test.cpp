@@ -23,6 +23,18 @@ using testy::zapisz_geotiff;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pod_sanitizerem = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool pod_sanitizerem = true;
+#else
+constexpr bool pod_sanitizerem = false;
+#endif
+#else
+constexpr bool pod_sanitizerem = false;
+#endif
+
 std::vector<std::string> informacje;
 void zapamietaj(const std::string& tekst) { informacje.push_back(tekst); }
 
@@ -121,8 +133,12 @@ TEST_F(Przerzedzenie, ASparseRasterLargerThanTheGuardIsReadEveryKthCellWithinIt)
     const double przed = pole_statusu("VmRSS");
     wczytaj_mape(s);
     const double szczyt = pole_statusu("VmHWM");
-    // GDAL's own state (the file's table of 150 000 tiles) comes on top.
-    EXPECT_LE(szczyt - przed, static_cast<double>(limit) + 16.0 * (1 << 20));
+    // GDAL's own state (the file's table of 150 000 tiles) comes on top. The
+    // sanitizers' shadow and quarantine make a resident size that says
+    // nothing of the program's.
+    if (!pod_sanitizerem) {
+        EXPECT_LE(szczyt - przed, static_cast<double>(limit) + 16.0 * (1 << 20));
+    }
     EXPECT_LE(wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t), limit);
 
     const int k = krok_z_informacji(bok, bok);
