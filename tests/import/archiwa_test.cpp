@@ -58,18 +58,6 @@ stan_modelu stan()
     return s;
 }
 
-// Heights of rows 1.. as the grid holds them, columns 1..kolumny.
-std::vector<std::vector<std::int32_t>> wiersze_siatki()
-{
-    std::vector<std::vector<std::int32_t>> w;
-    for (std::int32_t r = 1; r <= wiersze; ++r) {
-        w.emplace_back();
-        for (std::int32_t c = 1; c <= kolumny; ++c)
-            w.back().push_back(wysokosci[c][r]);
-    }
-    return w;
-}
-
 // A GeoTIFF's bytes, written by GDAL in memory.
 std::string bajty_geotiff(const geotiff& t)
 {
@@ -391,7 +379,7 @@ TEST_F(Archiwa, FourTilesMakeOneMapHoweverTheyCome)
         SCOPED_TRACE(opis);
         testy::wyzeruj_model();
         ASSERT_EQ(kod_wczytania(nazwy), 0);
-        EXPECT_EQ(wiersze_siatki(), mapa_4x4);
+        EXPECT_EQ(testy::wiersze_siatki(), mapa_4x4);
         if (!pierwszy)
             pierwszy = stan();
         EXPECT_EQ(stan(), *pierwszy);
@@ -405,7 +393,7 @@ TEST_F(Archiwa, GapBetweenTilesIsNodata)
     zapisz_zip(sciezka("trzy.zip"), kafle);
     ASSERT_EQ(kod_wczytania(sciezka("trzy.zip")), 0);
     // Nodata sinks to the lowest height.
-    EXPECT_EQ(wiersze_siatki(),
+    EXPECT_EQ(testy::wiersze_siatki(),
               (std::vector<std::vector<std::int32_t>>{{11, 12, 13, 14}, {21, 22, 23, 24}, {31, 32, 11, 11},
                                                       {41, 42, 11, 11}}));
 }
@@ -451,7 +439,7 @@ TEST_F(Archiwa, ACellSizeWithinRoundingJoins)
     const pliki_archiwum kafle = cztery_kafle({.komorka = bok_komorki * (1 + 1e-9)}, 3);
     zapisz_zip(sciezka("kafle.zip"), kafle);
     ASSERT_EQ(kod_wczytania(sciezka("kafle.zip")), 0);
-    EXPECT_EQ(wiersze_siatki(), mapa_4x4);
+    EXPECT_EQ(testy::wiersze_siatki(), mapa_4x4);
 }
 
 TEST_F(Archiwa, AFileWithNoRasterAmongTilesIsNamed)

@@ -26,18 +26,6 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int32_t i32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t i32_min = std::numeric_limits<std::int32_t>::min();
 
-// Heights of rows 1.. as the grid holds them, columns 1..kolumny.
-std::vector<std::vector<std::int32_t>> wiersze_siatki()
-{
-    std::vector<std::vector<std::int32_t>> w;
-    for (std::int32_t r = 1; r <= wiersze; ++r) {
-        w.emplace_back();
-        for (std::int32_t c = 1; c <= kolumny; ++c)
-            w.back().push_back(wysokosci[c][r]);
-    }
-    return w;
-}
-
 // --- The three formats -----------------------------------------------------
 
 // The same 3 x 2 map in each format: first row 10.4, nodata, 7.5; second
@@ -83,7 +71,7 @@ TEST_P(Formaty, OpenThroughTheLoaderWithTheFirstRowAsRowOne)
     EXPECT_EQ(kolumny, 3);
     ASSERT_EQ(wysokosci.size(), 4u);
     ASSERT_EQ(wysokosci.liczba_wierszy(), 3u);
-    EXPECT_EQ(wiersze_siatki(), oczekiwana_mapa);
+    EXPECT_EQ(testy::wiersze_siatki(), oczekiwana_mapa);
     EXPECT_GT(skala, 0.0);
     EXPECT_TRUE(std::isfinite(skala));
 }
@@ -239,7 +227,7 @@ TEST_P(Bledy, RaiseTheirErrorAndLeaveTheModelAsItWas)
     std::vector<int> hs(4 * 5);
     std::iota(hs.begin(), hs.end(), 1);
     wczytaj(testy::mapa(4, 5, "2.5", {-10, 0, 0, 100, 90, 500, 490, 900}, hs));
-    const auto przed = wiersze_siatki();
+    const auto przed = testy::wiersze_siatki();
     const std::uint64_t zmiany = wysokosci.zmiany();
     const std::string s = sciezka(p.nazwa);
     if (p.zapisz)
@@ -266,7 +254,7 @@ TEST_P(Bledy, RaiseTheirErrorAndLeaveTheModelAsItWas)
               (std::vector{-10, 0, 0, 100, 90, 500, 490, 900}));
     EXPECT_EQ(wysokosci.size(), 6u);
     EXPECT_EQ(wysokosci.liczba_wierszy(), 5u);
-    EXPECT_EQ(wiersze_siatki(), przed);
+    EXPECT_EQ(testy::wiersze_siatki(), przed);
     EXPECT_GE(wysokosci.zmiany(), zmiany);
 }
 

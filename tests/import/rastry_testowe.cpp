@@ -7,6 +7,18 @@
 
 namespace testy {
 
+std::vector<std::vector<std::int32_t>> wiersze_siatki()
+{
+    using namespace obiekty;
+    std::vector<std::vector<std::int32_t>> w;
+    for (std::int32_t r = 1; r <= wiersze; ++r) {
+        w.emplace_back();
+        for (std::int32_t c = 1; c <= kolumny; ++c)
+            w.back().push_back(wysokosci[c][r]);
+    }
+    return w;
+}
+
 void zarejestruj_import() { import_rastra::zarejestruj_import_rastrow(); }
 
 void zapisz_geotiff(const std::string& sciezka, const geotiff& t)

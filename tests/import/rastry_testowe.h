@@ -5,6 +5,7 @@
 
 #include <gdal.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct geotiff {
 
 // Writes a GeoTIFF with GDAL's own driver.
 void zapisz_geotiff(const std::string& sciezka, const geotiff& t);
+
+// Heights of rows 1.. as the grid holds them, columns 1..kolumny.
+std::vector<std::vector<std::int32_t>> wiersze_siatki();
 
 // Registers the raster import as the terrain's reader of other formats.
 void zarejestruj_import();
