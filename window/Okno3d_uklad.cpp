@@ -212,6 +212,11 @@ void TOpenGL::utworz_panele() {
     SpinEdit1->setGeometry(24, 11, 49, 22);
     SpinEdit1->setRange(1, 6);
     SpinEdit1->setValue(2);
+    // A click anywhere on the panel, "OK" included, keeps the focus in the
+    // field: it would otherwise pass to the view, and the field, losing it,
+    // would put back its last value before "OK" reads what it showed.
+    Panel1->setFocusPolicy(Qt::ClickFocus);
+    Panel1->setFocusProxy(SpinEdit1);
     SpeedButton1 = plaski_przycisk(Panel1, "SpeedButton1", QStringLiteral("OK"), QRect(120, 11, 41, 22));
 
     Panel2 = panel(Powierzchnia, "Panel2", QRect(395, 8, panel2_szerokosc, 65));

@@ -372,6 +372,36 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), okno.Powierzchnia);
     }
 
+    void precyzja_kliknieciem_data() {
+        QTest::addColumn<QString>("tekst");  // typed over the field's text
+        QTest::addColumn<int>("krok");
+        QTest::newRow("pole wyczyszczone") << "" << 1;
+        QTest::newRow("wpisane 5") << "5" << 5;
+        QTest::newRow("tekst nieliczbowy") << "abc" << 1;
+    }
+
+    // "OK" pressed with the mouse while the field has the focus: what the
+    // field showed then counts, not what it falls back to on losing the focus.
+    void precyzja_kliknieciem() {
+        QFETCH(QString, tekst);
+        QFETCH(int, krok);
+        OknoTestowe okno;
+        pokaz_i_czekaj(okno);
+        wybierz(okno, okno.Poziomprecyzji1);
+        auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
+        QVERIFY(pole);
+        okno.SpinEdit1->setFocus();
+        QTRY_VERIFY(okno.SpinEdit1->hasFocus());
+        pole->selectAll();
+        QTest::keyClick(pole, Qt::Key_Backspace);
+        QTest::keyClicks(pole, tekst);
+        QTest::mouseClick(okno.SpeedButton1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
+        QCOMPARE(obiekty::precyzja, krok);
+        QVERIFY(okno.Panel1->isHidden());
+        QTRY_COMPARE(QApplication::focusWidget(), okno.Powierzchnia);
+    }
+
     // The help panel: shown by "Sterowanie widokiem", hidden by its "X".
     void pomoc() {
         OknoTestowe okno;
