@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -245,15 +246,43 @@ void TOpenGL::utworz_timery() {
     AutoRun->start();
 }
 
+namespace {
+
+// The open dialog: a name typed without a dot gets ".ckrv" only when the
+// name as typed is no file, so an existing file without an extension is
+// found as it is.
+class TOknoOtwarcia : public QFileDialog {
+public:
+    explicit TOknoOtwarcia(QWidget* rodzic) : QFileDialog(rodzic) { setDefaultSuffix(przyrostek); }
+
+    // Decided afresh at each "Open"; the suffix chosen stays until the next,
+    // so that selectedFiles() after the dialog names what it accepted.
+    void accept() override {
+        setDefaultSuffix(QString());
+        const QStringList wpisane = selectedFiles();
+        const bool istnieja = !wpisane.isEmpty() && std::all_of(wpisane.begin(), wpisane.end(), [](const QString& p) {
+            return QFileInfo::exists(p);
+        });
+        if (!istnieja)
+            setDefaultSuffix(przyrostek);
+        QFileDialog::accept();
+    }
+
+private:
+    static inline const QString przyrostek = QStringLiteral("ckrv");
+};
+
+}  // namespace
+
 void TOpenGL::utworz_okno_otwarcia() {
-    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1 = new TOknoOtwarcia(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     // Several files chosen together open as one map (tiles).
     OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setNameFilters({QString::fromUtf8(filtr_map), QString::fromUtf8(filtr_modeli_terenu),
                                  QString::fromUtf8(filtr_wszystkich)});
-    // A name typed without its extension finds the map all the same.
-    OpenDialog1->setDefaultSuffix(QStringLiteral("ckrv"));
+    // A name typed without its extension finds the map all the same
+    // (TOknoOtwarcia adds ".ckrv" where the name as typed is no file).
     // Over the always-on-top main window, not behind it.
     OpenDialog1->setWindowFlag(Qt::WindowStaysOnTopHint);
     wybierz_plik_mapy = [this]() -> QStringList {

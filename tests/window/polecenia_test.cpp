@@ -267,9 +267,20 @@ private slots:
         }
     }
 
+    void okno_wyboru_pliku_data() {
+        QTest::addColumn<QString>("wpisana");
+        QTest::addColumn<QString>("plik");
+        QTest::newRow("bez rozszerzenia") << "gory" << "gory.ckrv";
+        // A file whose name has no dot is found as typed, not as a .ckrv.
+        QTest::newRow("plik bez kropki") << "bez_kropki" << "bez_kropki";
+    }
+
     // The command's own dialog: the map filters, the .ckrv one first, and
     // the file chosen in it is the one loaded.
     void okno_wyboru_pliku() {
+        QFETCH(QString, wpisana);
+        QFETCH(QString, plik);
+        zapisz_mape(folder_, QStringLiteral("bez_kropki"), 4, 4, 1.0, [](int c, int r) { return c + r; });
         ObserwatorBledow obserwator;
         OknoTestowe okno;
         QFileDialog* dialog = okno.OpenDialog1;
@@ -294,7 +305,7 @@ private slots:
             auto* nazwa = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!nazwa)
                 qFatal("the file dialog has no name field");
-            nazwa->setText(QStringLiteral("gory"));
+            nazwa->setText(wpisana);
             QMetaObject::invokeMethod(dialog, "accept");
         });
         odpowiedz.start();
@@ -303,8 +314,8 @@ private slots:
 
         QVERIFY(odpowiedzi >= 1);
         QVERIFY(dialog->isHidden());
-        QCOMPARE(QFileInfo(plik_mapy), QFileInfo(dobra_));
-        QCOMPARE(okno.windowTitle(), tytul + " - gory.ckrv");
+        QCOMPARE(QFileInfo(plik_mapy), QFileInfo(folder_.filePath(plik)));
+        QCOMPARE(okno.windowTitle(), tytul + " - " + plik);
         QVERIFY(okno.Teren1->isChecked());
         QVERIFY(obserwator.okna.isEmpty());
     }
