@@ -2,6 +2,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
@@ -16,11 +17,38 @@
 
 namespace import_rastra {
 
+namespace {
+
+void* zaden_plik(void*, const char*, const char*) { return nullptr; }
+int zaden_stan(void*, const char*, VSIStatBufL*, int) { return -1; }
+
+// The viewer opens files, never the network nor a pipe, whatever a mosaic
+// or a file names: GDAL's remote and streaming file systems are replaced by
+// one that finds nothing, and the drivers of web services are left out.
+void odetnij_siec()
+{
+    static VSIFilesystemPluginCallbacksStruct* const nic = [] {
+        VSIFilesystemPluginCallbacksStruct* s = VSIAllocFilesystemPluginCallbacksStruct();
+        s->open = &zaden_plik;
+        s->stat = &zaden_stan;
+        return s;
+    }();
+    for (const char* przedrostek :
+         {"/vsicurl/", "/vsicurl_streaming/", "/vsis3/", "/vsis3_streaming/", "/vsigs/", "/vsigs_streaming/",
+          "/vsiaz/", "/vsiaz_streaming/", "/vsiadls/", "/vsioss/", "/vsioss_streaming/", "/vsiswift/",
+          "/vsiswift_streaming/", "/vsiwebhdfs/", "/vsihdfs/", "/vsistdin/"})
+        VSIInstallPluginHandler(przedrostek, nic);
+}
+
+}  // namespace
+
 void zarejestruj_sterowniki()
 {
     static std::once_flag raz;
     std::call_once(raz, [] {
+        CPLSetConfigOption("GDAL_SKIP", "HTTP WMS WMTS WCS DAAS EEDAI PLMOSAIC OGCAPI STACTA STACIT NGW");
         GDALAllRegister();
+        odetnij_siec();
         // Reading a large .gz through would leave a ".properties" file beside
         // the user's own.
         CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
