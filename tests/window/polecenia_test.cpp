@@ -323,21 +323,28 @@ private slots:
     void precyzja_data() {
         QTest::addColumn<QString>("wpis");  // "<...>": keys, otherwise the field's text
         QTest::addColumn<int>("krok");
-        QTest::newRow("bez zmian") << "<>" << 2;
-        QTest::newRow("strzałka w górę") << "<up>" << 3;
-        QTest::newRow("strzałki w dół poza zakres") << "<down down down>" << 1;
-        QTest::newRow("wpisane 5") << "<5>" << 5;
-        QTest::newRow("wpisane 6") << "<6>" << 6;
-        QTest::newRow("wpisane 1") << "<1>" << 1;
-        QTest::newRow("pole wyczyszczone") << "<clear>" << 1;
-        QTest::newRow("tekst nieliczbowy") << "abc" << 1;
-        QTest::newRow("liczba z ułamkiem") << "2.5" << 1;
-        QTest::newRow("sam minus") << "-" << 1;
+        QTest::addColumn<bool>("mysza");  // "OK" clicked with the mouse, the field focused
+        QTest::newRow("bez zmian") << "<>" << 2 << false;
+        QTest::newRow("strzałka w górę") << "<up>" << 3 << false;
+        QTest::newRow("strzałki w dół poza zakres") << "<down down down>" << 1 << false;
+        QTest::newRow("wpisane 5") << "<5>" << 5 << false;
+        QTest::newRow("wpisane 6") << "<6>" << 6 << false;
+        QTest::newRow("wpisane 1") << "<1>" << 1 << false;
+        QTest::newRow("pole wyczyszczone") << "<clear>" << 1 << false;
+        QTest::newRow("tekst nieliczbowy") << "abc" << 1 << false;
+        QTest::newRow("liczba z ułamkiem") << "2.5" << 1 << false;
+        QTest::newRow("sam minus") << "-" << 1 << false;
         // Past the range: the nearest end of it.
-        QTest::newRow("za duża") << "9" << 6;
-        QTest::newRow("dużo za duża") << "99999999999" << 1;
-        QTest::newRow("zero") << "0" << 1;
-        QTest::newRow("ujemna") << "-4" << 1;
+        QTest::newRow("za duża") << "9" << 6 << false;
+        QTest::newRow("dużo za duża") << "99999999999" << 1 << false;
+        QTest::newRow("zero") << "0" << 1 << false;
+        QTest::newRow("ujemna") << "-4" << 1 << false;
+        // A mouse click passes the focus up to a widget that takes it, and a
+        // spin field losing it puts back its last value: what the field
+        // showed when "OK" was pressed counts all the same.
+        QTest::newRow("myszą: pole wyczyszczone") << "<clear>" << 1 << true;
+        QTest::newRow("myszą: wpisane 5") << "<5>" << 5 << true;
+        QTest::newRow("myszą: tekst nieliczbowy") << "abc" << 1 << true;
     }
 
     // The precision panel: shown by "Poziom precyzji", the field's value
@@ -345,6 +352,7 @@ private slots:
     void precyzja() {
         QFETCH(QString, wpis);
         QFETCH(int, krok);
+        QFETCH(bool, mysza);
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         QVERIFY(okno.Panel1->isHidden());
@@ -356,6 +364,7 @@ private slots:
         auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
         QVERIFY(pole);
         okno.SpinEdit1->setFocus();
+        QTRY_VERIFY(okno.SpinEdit1->hasFocus());
         if (wpis.startsWith(u'<')) {
             for (const QString& klawisz : wpis.mid(1, wpis.size() - 2).split(u' ', Qt::SkipEmptyParts)) {
                 if (klawisz == "up")
@@ -373,43 +382,16 @@ private slots:
         } else {
             pole->setText(wpis);  // past the field's own checks
         }
-        okno.SpeedButton1->click();
+        if (mysza)
+            QTest::mouseClick(okno.SpeedButton1, Qt::LeftButton);
+        else
+            okno.SpeedButton1->click();
         QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
 
         QCOMPARE(obiekty::precyzja, krok);
         QVERIFY(okno.Panel1->isHidden());
         // The field shows the step in use, and the view has the keys again.
         QCOMPARE(okno.SpinEdit1->value(), krok);
-        QTRY_COMPARE(QApplication::focusWidget(), okno.Powierzchnia);
-    }
-
-    void precyzja_kliknieciem_data() {
-        QTest::addColumn<QString>("tekst");  // typed over the field's text
-        QTest::addColumn<int>("krok");
-        QTest::newRow("pole wyczyszczone") << "" << 1;
-        QTest::newRow("wpisane 5") << "5" << 5;
-        QTest::newRow("tekst nieliczbowy") << "abc" << 1;
-    }
-
-    // "OK" pressed with the mouse while the field has the focus: what the
-    // field showed then counts, not what it falls back to on losing the focus.
-    void precyzja_kliknieciem() {
-        QFETCH(QString, tekst);
-        QFETCH(int, krok);
-        OknoTestowe okno;
-        pokaz_i_czekaj(okno);
-        wybierz(okno, okno.Poziomprecyzji1);
-        auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
-        QVERIFY(pole);
-        okno.SpinEdit1->setFocus();
-        QTRY_VERIFY(okno.SpinEdit1->hasFocus());
-        pole->selectAll();
-        QTest::keyClick(pole, Qt::Key_Backspace);
-        QTest::keyClicks(pole, tekst);
-        QTest::mouseClick(okno.SpeedButton1, Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
-        QCOMPARE(obiekty::precyzja, krok);
-        QVERIFY(okno.Panel1->isHidden());
         QTRY_COMPARE(QApplication::focusWidget(), okno.Powierzchnia);
     }
 
