@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the unit and window tests,
 # the viewer built without GDAL and GoogleTest opening the sample map, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# whole suite again, viewer and window tests included, under AddressSanitizer
+# and UndefinedBehaviorSanitizer (third-party leaks in tools/lsan.supp), and
 # a bounded fuzz run of the map loader. Build trees are CMakePresets.json's.
 #   tools/test.sh          everything
 #   tools/test.sh --quick  the plain build's tests only
