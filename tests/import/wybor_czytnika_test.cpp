@@ -3,6 +3,7 @@
 // name; and the loader's own errors for names that open no regular file.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -68,6 +69,10 @@ TEST_F(WyborCzytnika, NamesThatOpenNoMapGetTheLoadersErrors)
     const std::string smieci = pliki.zapisz("smieci.tif", std::string("\x01\x02\xff\xfe binary", 12));
     const std::string pusty = pliki.zapisz("pusty.tif", "");
     const std::string notatka = pliki.zapisz("notatka.txt", "to nie jest mapa\n120\n");
+    // Pipes with no writer: any blocking read of them would never return.
+    ::mkfifo((folder + "/x.tif").c_str(), 0600);
+    ::mkfifo((folder + "/kolejka").c_str(), 0600);
+    ::symlink((folder + "/x.tif").c_str(), (folder + "/dowiazanie.hgt").c_str());
     const struct {
         std::string nazwa;
         int kod;
@@ -78,9 +83,13 @@ TEST_F(WyborCzytnika, NamesThatOpenNoMapGetTheLoadersErrors)
         {"", kod_zla_nazwa},
         {folder + "/katalog.tif", kod_brak_dostepu},
         {"/dev/null", kod_brak_dostepu},
+        {folder + "/x.tif", kod_brak_dostepu},
+        {folder + "/kolejka", kod_brak_dostepu},
+        {folder + "/dowiazanie.hgt", kod_brak_dostepu},
         // Typed virtual file names are no files of the user's.
         {"/vsizip/" + folder + "/brak.zip/a.tif", kod_zla_nazwa},
         {"/vsicurl/http://127.0.0.1:9/a.tif", kod_zla_nazwa},
+        {"/vsistdin/", kod_zla_nazwa},
         // No raster GDAL knows: judged as a text map.
         {smieci, kod_zla_liczba},
         {notatka, kod_zla_liczba},
