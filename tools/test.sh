@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the unit and window tests,
 # the viewer built without GDAL and GoogleTest opening the sample map, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# a bounded fuzz run of the map loader. Build trees are CMakePresets.json's.
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a
+# bounded fuzz run of the map loader, and the Debian package built, checked
+# and (as root) installed and removed. Build trees are CMakePresets.json's.
 #   tools/test.sh          everything
 #   tools/test.sh --quick  the plain build's tests only
 set -euo pipefail
@@ -37,3 +38,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== fuzzing the map loader"
 bash tools/fuzz.sh "${MELVAN_FUZZ_SECONDS:-60}"
+
+echo "== the Debian package: built, lintian, installed and purged"
+bash tests/pakiet/pakiet_test.sh
