@@ -29,6 +29,16 @@ packages=(
   xxd
   # tools/make_sample_map.py and make_sample_dem.py.
   python3
+  # The PNG icons, rendered from the SVG at build time (rsvg-convert).
+  librsvg2-bin
+  # tools/package.sh: dpkg-buildpackage and dpkg-shlibdeps, debhelper's dh.
+  dpkg-dev debhelper
+  # The package test: lintian, appstreamcli for the metainfo, man and
+  # lexgrog for the manual page, file for the icons' sizes, xmllint.
+  lintian appstream man-db file libxml2-utils
+  # The package test: xdg-mime, and the MIME database and icon cache the
+  # package's triggers refresh.
+  xdg-utils shared-mime-info gtk-update-icon-cache
 )
 
 missing=()

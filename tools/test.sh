@@ -2,8 +2,9 @@
 # Builds everything and runs the whole test suite: the unit and window tests,
 # the viewer built without GDAL and GoogleTest opening the sample map, the
 # whole suite again, viewer and window tests included, under AddressSanitizer
-# and UndefinedBehaviorSanitizer (third-party leaks in tools/lsan.supp), and
-# a bounded fuzz run of the map loader. Build trees are CMakePresets.json's.
+# and UndefinedBehaviorSanitizer (third-party leaks in tools/lsan.supp), a
+# bounded fuzz run of the map loader, and the Debian package built, checked
+# and (as root) installed and removed. Build trees are CMakePresets.json's.
 #   tools/test.sh          everything
 #   tools/test.sh --quick  the plain build's tests only
 set -euo pipefail
@@ -38,3 +39,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== fuzzing the map loader"
 bash tools/fuzz.sh "${MELVAN_FUZZ_SECONDS:-60}"
+
+echo "== the Debian package: built, lintian, installed and purged"
+bash tests/pakiet/pakiet_test.sh

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the viewer into a scratch prefix and checks what a desktop needs:
-# the program and its launcher, the desktop entry, the map file type, and
-# that the launcher hands the viewer the path wrapped as it expects, and
-# several paths in the tiles' form.
+# the program and its launcher, the desktop entry, the map file type, the
+# icons, the software centre's entry and the manual page, and that the
+# launcher hands the viewer the path wrapped as it expects, and several
+# paths in the tiles' form.
 #   instalacja_test.sh <build dir>
 set -euo pipefail
 budowa="$1"
@@ -12,25 +13,12 @@ blad() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR= cmake --install "$budowa" --prefix "$tmp/usr" >/dev/null
 
-for f in bin/melvan3d bin/melvan3d-open; do
-  [ -x "$tmp/usr/$f" ] || blad "$f not installed as a program"
-done
-wpis="$tmp/usr/share/applications/melvan3d.desktop"
-typ="$tmp/usr/share/mime/packages/melvan3d.xml"
-[ -f "$wpis" ] || blad "no desktop entry"
-[ -f "$typ" ] || blad "no mime type"
-[ -f "$tmp/usr/share/icons/hicolor/scalable/apps/melvan3d.svg" ] || blad "no icon"
-
-grep -qx 'Exec=melvan3d-open %F' "$wpis" || blad "Exec line: $(grep '^Exec=' "$wpis")"
-grep -qx 'MimeType=application/x-ckrv;' "$wpis" || blad "the entry does not claim the map type"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$wpis" || blad "desktop-file-validate"
-fi
-if command -v xmllint >/dev/null; then
-  xmllint --noout "$typ" || blad "mime type is not well-formed XML"
-fi
-grep -q '<mime-type type="application/x-ckrv">' "$typ" || blad "mime type name"
-grep -q '<glob pattern="\*.ckrv"/>' "$typ" || blad "mime glob"
+# The installed files, as the package's are checked; the PNG icons where
+# this build had rsvg-convert to render them.
+source "$(dirname "${BASH_SOURCE[0]}")/../pakiet/pliki_instalacji.sh"
+ikony=""
+grep -q '^MELVAN_RSVG_CONVERT:FILEPATH=/' "$budowa/CMakeCache.txt" && ikony=--ikony
+sprawdz_pliki_instalacji "$tmp/usr" $ikony
 if command -v update-mime-database >/dev/null; then
   # The install has built the type database of the prefix.
   grep -qx 'application/x-ckrv:\*.ckrv' "$tmp/usr/share/mime/globs" ||
