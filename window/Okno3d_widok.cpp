@@ -38,7 +38,8 @@ void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
 void ustaw_opengl() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-20.8, 20.8, -20.8, 20.8, 100.0, 5000.0);
+    constexpr double b = obiekty::widok_pol_boku;
+    glFrustum(-b, b, -b, b, obiekty::widok_blisko, obiekty::widok_daleko);
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);

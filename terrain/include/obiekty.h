@@ -39,6 +39,16 @@ extern std::int32_t precyzja;       // drawing stride in grid cells
 extern bool koloruj;                // colour by elevation band
 extern std::int32_t wyroznienie;    // 0 none, 1..4 highlighted band
 
+// --- The window's view -----------------------------------------------------
+// The fixed frustum every frame is drawn in (half its width and height at
+// the near plane, the near and far planes) and how far in front of the eye
+// the terrain's centre lies as the window starts (Odleglosc -800, less 100).
+// A raster's derived scale keeps its heights inside this view.
+inline constexpr double widok_pol_boku = 20.8;
+inline constexpr double widok_blisko = 100.0;
+inline constexpr double widok_daleko = 5000.0;
+inline constexpr double widok_odleglosc = 900.0;
+
 // --- Errors ----------------------------------------------------------------
 // Every failure the model raises, the map loader's and the raster import's.
 // what() is the text the error box shows; kod() is the error's number: the
