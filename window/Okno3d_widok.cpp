@@ -60,6 +60,10 @@ void TOpenGL::ustanow_kontekst() {
 }
 
 void TOpenGL::RysujScene() {
+    // The progress dialog runs events in the middle of a load: the surface
+    // keeps the frame it has until the model is whole again.
+    if (obiekty::trwa_wczytywanie)
+        return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(static_cast<float>(przes), static_cast<float>(przes2),
@@ -81,7 +85,10 @@ void TOpenGL::RysujScene() {
 
 void TOpenGL::FormPaint() { RysujScene(); }
 
-void TOpenGL::Timer1Timer() { Powierzchnia->update(); }
+void TOpenGL::Timer1Timer() {
+    if (!obiekty::trwa_wczytywanie)
+        Powierzchnia->update();
+}
 
 void TOpenGL::ObrotTimer() { spiny += 1.0; }
 
