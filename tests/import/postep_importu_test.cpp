@@ -42,26 +42,12 @@ protected:
     void TearDown() override
     {
         limit_pamieci_mapy = limit_przed_;
-        postep_wczytywania = nullptr;
         testy::Import::TearDown();
     }
 
-    // Imports, the hook answering false at call przerwij (from 1; 0: never).
     std::vector<double> wczytaj_z_postepem(std::size_t przerwij = 0)
     {
-        std::vector<double> ulamki;
-        postep_wczytywania = [&](double u) {
-            EXPECT_TRUE(trwa_wczytywanie);
-            ulamki.push_back(u);
-            return ulamki.size() != przerwij;
-        };
-        if (przerwij)
-            EXPECT_THROW(wczytaj_mape(sciezka_), wczytywanie_przerwane);
-        else
-            wczytaj_mape(sciezka_);
-        postep_wczytywania = nullptr;
-        EXPECT_FALSE(trwa_wczytywanie);
-        return ulamki;
+        return testy::wczytaj_z_postepem(sciezka_, przerwij);
     }
 
     std::string sciezka_;

@@ -54,6 +54,24 @@ stan_modelu stan()
     return s;
 }
 
+std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t przerwij)
+{
+    using namespace obiekty;
+    std::vector<double> ulamki;
+    postep_wczytywania = [&](double u) {
+        EXPECT_TRUE(trwa_wczytywanie);
+        ulamki.push_back(u);
+        return ulamki.size() != przerwij;
+    };
+    if (przerwij)
+        EXPECT_THROW(wczytaj_mape(sciezka), wczytywanie_przerwane);
+    else
+        wczytaj_mape(sciezka);
+    postep_wczytywania = nullptr;
+    EXPECT_FALSE(trwa_wczytywanie);
+    return ulamki;
+}
+
 std::int32_t bok_za_duzej_siatki()
 {
     const double pamiec = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGE_SIZE));

@@ -53,6 +53,10 @@ void PrintTo(const stan_modelu& s, std::ostream* o);
 // The model as it stands.
 stan_modelu stan();
 
+// Loads the map at sciezka, the progress hook answering false at call
+// przerwij (from 1; 0: never), and returns the fractions it was told.
+std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t przerwij = 0);
+
 class ModelTerenu : public ::testing::Test {
 protected:
     void SetUp() override { wyzeruj_model(); }

@@ -31,33 +31,9 @@ std::string duza_mapa()
 // grid and keeps the cells the two share.
 std::string mapa_przed() { return mapa(700, 50, "5", {1, 2, 3, 4, 5, 6, 7, 8}, std::vector<int>(700 * 50, 7)); }
 
-class Postep : public testy::ModelTerenu {
-protected:
-    void TearDown() override
-    {
-        postep_wczytywania = nullptr;
-        testy::ModelTerenu::TearDown();
-    }
+using testy::wczytaj_z_postepem;
 
-    // Loads the file, the hook answering false at call przerwij (from 1; 0:
-    // never), and returns the fractions it was told.
-    std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t przerwij = 0)
-    {
-        std::vector<double> ulamki;
-        postep_wczytywania = [&](double u) {
-            EXPECT_TRUE(trwa_wczytywanie);
-            ulamki.push_back(u);
-            return ulamki.size() != przerwij;
-        };
-        if (przerwij)
-            EXPECT_THROW(wczytaj_mape(sciezka), wczytywanie_przerwane);
-        else
-            wczytaj_mape(sciezka);
-        postep_wczytywania = nullptr;
-        EXPECT_FALSE(trwa_wczytywanie);
-        return ulamki;
-    }
-};
+class Postep : public testy::ModelTerenu {};
 
 TEST_F(Postep, IsToldRisingFractionsOfTheBytesEndingAtOneOnceABlock)
 {
