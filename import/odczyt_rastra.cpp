@@ -220,6 +220,7 @@ void czytaj_pasami(const odczyt& o, obiekty::siatka_wysokosci& siatka, zapis_kom
         przydziel(maska, kolumn * h);
     const auto krok_siatki = static_cast<GSpacing>(siatka.size() * sizeof(std::int32_t));
     for (std::size_t y0 = 0; y0 < static_cast<std::size_t>(o.R); y0 += h) {
+        obiekty::zglos_postep(static_cast<double>(y0) / o.R);
         const int n = static_cast<int>(std::min(h, static_cast<std::size_t>(o.R) - y0));
         const int y = static_cast<int>(y0);
         const CPLErr wynik =
@@ -240,6 +241,7 @@ void czytaj_pasami(const odczyt& o, obiekty::siatka_wysokosci& siatka, zapis_kom
         if (o.maska)
             GDALFlushRasterCache(o.maska);
     }
+    obiekty::zglos_postep(1.0);
 }
 
 // Every krok-th cell, a block at a time: only blocks holding a cell taken
@@ -261,6 +263,7 @@ void czytaj_blokami(const odczyt& o, zapis_komorek& zapis, const std::string& na
     // The first multiple of k at or after v.
     const auto pierwsza = [k](std::size_t v) { return w_gore(v, k) * k; };
     for (std::size_t y_bloku = 0; y_bloku < R; y_bloku += by) {
+        obiekty::zglos_postep(static_cast<double>(y_bloku) / static_cast<double>(R));
         const std::size_t y_konca = std::min(R, y_bloku + by);
         if (pierwsza(y_bloku) >= y_konca)
             continue;
@@ -297,6 +300,7 @@ void czytaj_blokami(const odczyt& o, zapis_komorek& zapis, const std::string& na
         if (o.maska)
             GDALFlushRasterCache(o.maska);
     }
+    obiekty::zglos_postep(1.0);
 }
 
 std::string rozmiar_tekstem(std::size_t kolumn, std::size_t wierszy)

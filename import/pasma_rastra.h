@@ -45,10 +45,20 @@ struct komorki_rastra {
 pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak);
 pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const std::vector<bool>& brak);
 
-// Height divisor for heights najnizsza..najwyzsza on a grid of kolumny x
-// wiersze cells, each komorka wide in the heights' own unit (0 or not finite
-// when unknown): true scale when its relief is between 1/5 and 1/3 of the
-// map's longer side, otherwise the nearer of the two.
+// The highest drawn height, up or down, that keeps a grid of kolumny x
+// wiersze cells inside the window's view, edge-on and from above, at any yaw
+// (for a grid small enough to lie whole in it).
+double najwyzej_w_widoku(std::int32_t kolumny, std::int32_t wiersze);
+
+// The divisor the relief alone asks for, heights najnizsza..najwyzsza on a
+// grid of kolumny x wiersze cells, each komorka wide in the heights' own unit
+// (0 or not finite when unknown): true scale when its relief is between 1/5
+// and 1/3 of the map's longer side, otherwise the nearer of the two.
+double skala_rzezby(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
+                    std::int32_t wiersze);
+
+// The height divisor of an imported raster: skala_rzezby, or more where a
+// height would be drawn farther from 0 than najwyzej_w_widoku.
 double wyznacz_skale(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
                      std::int32_t wiersze);
 

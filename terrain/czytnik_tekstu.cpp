@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 
@@ -131,10 +132,23 @@ bool czytnik_tekstu::uzupelnij()
     if (wyczerpany_)
         return false;
     const std::size_t n = zrodlo_.czytaj(bufor_.get(), rozmiar_bufora_);
+    // Told once a buffer, before its bytes are read: a load stopped here
+    // ends as one whose read failed here.
     if (n == 0) {
         wyczerpany_ = true;
         pozycja_ = koniec_ = 0;
+        zglos_postep(1.0);
         return false;
+    }
+    przeczytane_ += n;
+    if (postep_wczytywania) {
+        const std::size_t calosc = zrodlo_.rozmiar();
+        // 1 is kept for the end itself, which a file that grew since it was
+        // opened reaches later than its size says.
+        if (calosc)
+            zgloszony_ = std::max(zgloszony_, std::min(static_cast<double>(przeczytane_) / static_cast<double>(calosc),
+                                                       std::nextafter(1.0, 0.0)));
+        zglos_postep(zgloszony_);
     }
     pozycja_ = 0;
     koniec_ = n;

@@ -88,7 +88,8 @@ private:
     // Returns the characters of the next value (at most limit of them).
     std::size_t zbierz(char* znaki, std::size_t limit);
     void pomin_linie();
-    // Refills the buffer; false at the end of the file. Throws on read errors.
+    // Refills the buffer; false at the end of the file. Throws on read errors,
+    // and tells the load's progress (zglos_postep), which may stop it.
     bool uzupelnij();
     bool jest_bajt() { return pozycja_ < koniec_ || uzupelnij(); }
 
@@ -98,6 +99,9 @@ private:
     std::size_t pozycja_ = 0;
     std::size_t koniec_ = 0;
     bool wyczerpany_ = false;
+    // Bytes read so far, and the fraction postep_wczytywania was last told.
+    std::size_t przeczytane_ = 0;
+    double zgloszony_ = 0.0;
 };
 
 }  // namespace obiekty

@@ -16,6 +16,15 @@ std::int32_t precyzja = 0;
 bool koloruj = false;
 std::int32_t wyroznienie = 0;
 
+std::function<bool(double)> postep_wczytywania;
+bool trwa_wczytywanie = false;
+
+void zglos_postep(double ulamek)
+{
+    if (postep_wczytywania && !postep_wczytywania(ulamek))
+        throw wczytywanie_przerwane();
+}
+
 void ustaw_tryb_rysowania(const std::string& tryb) { tryb_rysowania = tryb; }
 void ustaw_precyzje(std::int32_t krok) { precyzja = krok; }
 void ustaw_kolorowanie(bool wlacz) { koloruj = wlacz; }

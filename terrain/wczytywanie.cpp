@@ -220,7 +220,8 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
         naglowek(kolumny, &czytnik_tekstu::czytaj_calkowita);
         naglowek(skala, &czytnik_tekstu::czytaj_rzeczywista);
         zmien_wymiary_siatki();
-    } catch (const blad_mapy&) {
+    } catch (...) {
+        // A load stopped in the header too.
         dopasuj_po_bledzie(stare_wiersze, stare_kolumny);
         throw;
     }
@@ -266,6 +267,18 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
     } while (!czytnik.koniec());
 }
 
+// trwa_wczytywanie set for as long as a load runs, however it ends.
+class wczytywanie {
+public:
+    wczytywanie() : przed_(std::exchange(trwa_wczytywanie, true)) {}
+    ~wczytywanie() { trwa_wczytywanie = przed_; }
+    wczytywanie(const wczytywanie&) = delete;
+    wczytywanie& operator=(const wczytywanie&) = delete;
+
+private:
+    bool przed_;
+};
+
 bool nazwa_dozwolona(const std::string& nazwa)
 {
     // GDAL's virtual file names would reach archives, pipes and the network
@@ -277,6 +290,7 @@ bool nazwa_dozwolona(const std::string& nazwa)
 
 void wczytaj_mape(const std::string& nazwa)
 {
+    const wczytywanie trwa;
     if (!nazwa_dozwolona(nazwa))
         zglos_blad(kod_zla_nazwa, nazwa);
     const bool za_dluga = liczba_znakow(nazwa) > najdluzsza_nazwa;
@@ -317,6 +331,7 @@ void wczytaj_mapy(const std::vector<std::string>& nazwy)
 {
     if (nazwy.size() == 1)
         return wczytaj_mape(nazwy.front());
+    const wczytywanie trwa;
     if (nazwy.empty())
         zglos_blad(kod_zla_nazwa);
     for (const std::string& nazwa : nazwy)

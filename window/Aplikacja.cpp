@@ -18,6 +18,8 @@ TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
 bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
     try {
         return QApplication::notify(odbiorca, zdarzenie);
+    } catch (const obiekty::wczytywanie_przerwane&) {
+        // The user stopped a load: the command ends there, with no box.
     } catch (const std::bad_alloc&) {
         pokaz_blad(QString::fromStdString(obiekty::tekst_bledu(obiekty::kod_brak_pamieci)));
     } catch (const std::exception& blad) {

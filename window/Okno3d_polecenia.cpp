@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -86,13 +87,31 @@ void TOpenGL::polacz_polecenia() {
 
 void TOpenGL::otworz_mape(const QString& sciezka) { otworz_mapy({QFile::encodeName(sciezka)}); }
 
+namespace {
+
+// A command that would load a map while the progress dialog runs events in
+// the middle of a load waits, queued again, until that load has ended.
+template <typename Polecenie>
+bool odlozone_na_czas_wczytywania(TOpenGL* okno, Polecenie polecenie) {
+    if (!obiekty::trwa_wczytywanie)
+        return false;
+    QMetaObject::invokeMethod(okno, std::move(polecenie), Qt::QueuedConnection);
+    return true;
+}
+
+}  // namespace
+
 void TOpenGL::otworz_mapy(const QList<QByteArray>& pliki) {
+    if (odlozone_na_czas_wczytywania(this, [this, pliki] { otworz_mapy(pliki); }))
+        return;
     nazwy_plikow(pliki);
     setWindowTitle(podpis_z_mapa(pliki, false));
     Teren1->setChecked(true);
 }
 
 void TOpenGL::Otwrzmapcyfrow1Click() {
+    if (odlozone_na_czas_wczytywania(this, [this] { Otwrzmapcyfrow1Click(); }))
+        return;
     QList<QByteArray> pliki;
     for (const QString& sciezka : wybierz_plik_mapy())
         if (!sciezka.isEmpty())

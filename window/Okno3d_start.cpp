@@ -185,6 +185,7 @@ void TOpenGL::nazwy_plikow(const QList<QByteArray>& nazwy) {
     std::vector<std::string> bajty;
     for (const QByteArray& n : nazwy)
         bajty.push_back(n.toStdString());
+    const postep_wczytywania_okna postep(this);
     obiekty::wczytaj_mapy(bajty);
 }
 

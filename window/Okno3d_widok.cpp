@@ -38,7 +38,8 @@ void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
 void ustaw_opengl() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-20.8, 20.8, -20.8, 20.8, 100.0, 5000.0);
+    constexpr double b = obiekty::widok_pol_boku;
+    glFrustum(-b, b, -b, b, obiekty::widok_blisko, obiekty::widok_daleko);
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
@@ -59,6 +60,10 @@ void TOpenGL::ustanow_kontekst() {
 }
 
 void TOpenGL::RysujScene() {
+    // The progress dialog runs events in the middle of a load: the surface
+    // keeps the frame it has until the model is whole again.
+    if (obiekty::trwa_wczytywanie)
+        return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(static_cast<float>(przes), static_cast<float>(przes2),
@@ -80,7 +85,10 @@ void TOpenGL::RysujScene() {
 
 void TOpenGL::FormPaint() { RysujScene(); }
 
-void TOpenGL::Timer1Timer() { Powierzchnia->update(); }
+void TOpenGL::Timer1Timer() {
+    if (!obiekty::trwa_wczytywanie)
+        Powierzchnia->update();
+}
 
 void TOpenGL::ObrotTimer() { spiny += 1.0; }
 

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,16 @@ extern std::string tryb_rysowania;  // "siatka" (mesh) or "wypelnienie" (fill)
 extern std::int32_t precyzja;       // drawing stride in grid cells
 extern bool koloruj;                // colour by elevation band
 extern std::int32_t wyroznienie;    // 0 none, 1..4 highlighted band
+
+// --- The window's view -----------------------------------------------------
+// The fixed frustum every frame is drawn in (half its width and height at
+// the near plane, the near and far planes) and how far in front of the eye
+// the terrain's centre lies as the window starts (Odleglosc -800, less 100).
+// A raster's derived scale keeps its heights inside this view.
+inline constexpr double widok_pol_boku = 20.8;
+inline constexpr double widok_blisko = 100.0;
+inline constexpr double widok_daleko = 5000.0;
+inline constexpr double widok_odleglosc = 900.0;
 
 // --- Errors ----------------------------------------------------------------
 // Every failure the model raises, the map loader's and the raster import's.
@@ -88,13 +100,38 @@ void wczytaj_mape(const std::string& nazwa);
 // One name is wczytaj_mape.
 void wczytaj_mapy(const std::vector<std::string>& nazwy);
 
+// --- Progress of a load ------------------------------------------------------
+// Told how far the load under way has come, as the fraction of its bytes (a
+// text map) or rows (a raster) read: now and then, not for every value,
+// rising and ending at 1. Answering false stops the load at once: the load
+// throws wczytywanie_przerwane and leaves the model as a load that failed at
+// that point does. It must not start a load itself. Empty: loads run to the
+// end untold.
+extern std::function<bool(double ulamek)> postep_wczytywania;
+
+// What a load stopped by postep_wczytywania throws: no error, the user's
+// choice, so no error box shows it.
+class wczytywanie_przerwane : public std::exception {
+public:
+    const char* what() const noexcept override { return "Load stopped"; }
+};
+
+// For the readers: tells postep_wczytywania the fraction, and throws
+// wczytywanie_przerwane when it answers false.
+void zglos_postep(double ulamek);
+
+// True while wczytaj_mape or wczytaj_mapy runs: the model is then half
+// replaced, and a frame must not draw it.
+extern bool trwa_wczytywanie;
+
 // Bytes of a map from somewhere other than a plain file (inside an archive).
 class zrodlo_bajtow {
 public:
     virtual ~zrodlo_bajtow() = default;
     // Up to n bytes into bufor; 0 at the end. Throws blad_mapy on failure.
     virtual std::size_t czytaj(unsigned char* bufor, std::size_t n) = 0;
-    // The size, where known (it only sizes the reader's buffer), else 0.
+    // The size, where known (it sizes the reader's buffer and measures the
+    // load's progress), else 0.
     virtual std::size_t rozmiar() const = 0;
 };
 

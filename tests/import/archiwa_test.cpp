@@ -29,34 +29,8 @@ namespace fs = std::filesystem;
 
 using pliki_archiwum = std::vector<std::pair<std::string, std::string>>;  // member, bytes
 
-// Everything a load sets, for comparing two loads.
-struct stan_modelu {
-    std::int32_t wiersze, kolumny;
-    double skala;
-    std::array<std::int32_t, 8> pasma;
-    std::vector<std::int32_t> komorki;
-    bool operator==(const stan_modelu&) const = default;
-};
-
-void PrintTo(const stan_modelu& s, std::ostream* o)
-{
-    *o << s.wiersze << " x " << s.kolumny << ", scale " << s.skala << ", bands";
-    for (const std::int32_t p : s.pasma)
-        *o << ' ' << p;
-    *o << ", cells";
-    for (const std::int32_t h : s.komorki)
-        *o << ' ' << h;
-}
-
-stan_modelu stan()
-{
-    stan_modelu s{wiersze, kolumny, skala,
-                  {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do}, {}};
-    for (std::size_t r = 0; r < wysokosci.liczba_wierszy(); ++r)
-        for (std::size_t c = 0; c < wysokosci.size(); ++c)
-            s.komorki.push_back(wysokosci[c][r]);
-    return s;
-}
+using testy::stan;
+using testy::stan_modelu;
 
 // A GeoTIFF's bytes, written by GDAL in memory.
 std::string bajty_geotiff(const geotiff& t)

@@ -13,6 +13,7 @@
 
 #include "import_rastra.h"
 #include "model_testowy.h"
+#include "pasma_rastra.h"
 #include "rastry_testowe.h"
 
 using namespace obiekty;
@@ -103,8 +104,10 @@ TEST_F(Import, SrtmTileOf1201Squared)
     EXPECT_EQ(wysokosci[n][n], wysokosc(n - 1, n - 1));
     EXPECT_EQ(wysokosci[5 + 1][7 + 1], -40) << "a void takes the lowest height";
     // Cells of 3 seconds of arc are too small for the relief to read at true
-    // scale: it is raised to a fifth of the side.
-    EXPECT_NEAR((2459.0 + 40.0) / skala, n / 5.0, 0.5);
+    // scale; raised to a fifth of the side it would stand taller than the
+    // view holds, so the view's bound sets the divisor.
+    EXPECT_LT((2459.0 + 40.0) / skala, n / 5.0);
+    EXPECT_NEAR(2459.0 / skala, import_rastra::najwyzej_w_widoku(n, n), 1e-9);
     EXPECT_LT(doliny_od, doliny_do);
     EXPECT_LT(gory_od, gory_do);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -24,6 +25,51 @@ void wyzeruj_model()
     precyzja = 0;
     koloruj = false;
     wyroznienie = 0;
+    postep_wczytywania = nullptr;
+    trwa_wczytywanie = false;
+}
+
+void PrintTo(const stan_modelu& s, std::ostream* o)
+{
+    *o << s.wiersze << " x " << s.kolumny << ", scale " << s.skala << ", bands";
+    for (const std::int32_t p : s.pasma)
+        *o << ' ' << p;
+    *o << ", grid " << s.kolumn_siatki << " x " << s.wierszy_siatki << ", cells";
+    constexpr std::size_t najwyzej = 48;
+    for (std::size_t i = 0; i < std::min(s.komorki.size(), najwyzej); ++i)
+        *o << ' ' << s.komorki[i];
+    if (s.komorki.size() > najwyzej)
+        *o << " ...";
+}
+
+stan_modelu stan()
+{
+    using namespace obiekty;
+    stan_modelu s{wiersze, kolumny, skala,
+                  {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
+                  wysokosci.size(), wysokosci.liczba_wierszy(), {}};
+    for (std::size_t r = 0; r < wysokosci.liczba_wierszy(); ++r)
+        for (std::size_t c = 0; c < wysokosci.size(); ++c)
+            s.komorki.push_back(wysokosci[c][r]);
+    return s;
+}
+
+std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t przerwij)
+{
+    using namespace obiekty;
+    std::vector<double> ulamki;
+    postep_wczytywania = [&](double u) {
+        EXPECT_TRUE(trwa_wczytywanie);
+        ulamki.push_back(u);
+        return ulamki.size() != przerwij;
+    };
+    if (przerwij)
+        EXPECT_THROW(wczytaj_mape(sciezka), wczytywanie_przerwane);
+    else
+        wczytaj_mape(sciezka);
+    postep_wczytywania = nullptr;
+    EXPECT_FALSE(trwa_wczytywanie);
+    return ulamki;
 }
 
 std::int32_t bok_za_duzej_siatki()

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "obiekty.h"
 
@@ -35,6 +39,23 @@ private:
 // A map's text: the header lines and then the heights, one per line.
 std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
                  const std::vector<int>& wysokosci);
+
+// Everything a load sets, for comparing two loads.
+struct stan_modelu {
+    std::int32_t wiersze, kolumny;
+    double skala;
+    std::array<std::int32_t, 8> pasma;
+    std::size_t kolumn_siatki, wierszy_siatki;
+    std::vector<std::int32_t> komorki;  // row after row, row 0 and column 0 too
+    bool operator==(const stan_modelu&) const = default;
+};
+void PrintTo(const stan_modelu& s, std::ostream* o);
+// The model as it stands.
+stan_modelu stan();
+
+// Loads the map at sciezka, the progress hook answering false at call
+// przerwij (from 1; 0: never), and returns the fractions it was told.
+std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t przerwij = 0);
 
 class ModelTerenu : public ::testing::Test {
 protected:

@@ -1,9 +1,10 @@
 // Frames on the real surface: background and mesh colours, the light, the
-// stretched square frustum, the state after a resize, the maximise one second
-// after start, and the ceiling of the two fast timers.
+// stretched square frustum, a high raster in view, the state after a resize,
+// the maximise one second after start, and the ceiling of the two fast timers.
 
 #include "Okno3d.h"
 #include "Powierzchnia.h"
+#include "import_rastra.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
 
@@ -98,6 +99,23 @@ private slots:
         QVERIFY2(qAbs(proporcja - 615.0 / 491.0) < 0.03, qPrintable(QString::number(proporcja)));
         QVERIFY(qAbs(siatka.granice.center().x() - 307) <= 2);
         QVERIFY(qAbs(siatka.granice.center().y() - 245) <= 2);
+    }
+
+    // A raster plateau 3000 m high, one unit a cell: drawn within the view,
+    // edge-on at start as from straight above.
+    void plaskowyz_z_rastra_w_widoku() {
+        import_rastra::zarejestruj_import_rastrow();
+        QByteArray tresc = "ncols 101\nnrows 101\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+        for (int r = 0; r < 101; ++r)
+            tresc += QByteArray("3000 ").repeated(101) + '\n';
+        const QString plaskowyz = zapisz_plik(folder_, QStringLiteral("plaskowyz.asc"), tresc);
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaskowyz + u'\''});
+        pokaz_i_czekaj(okno);
+        const int z_boku = znajdz_kolor(klatka(okno), ciemnomorski, 2).liczba;
+        QVERIFY2(z_boku > 200, qPrintable(QString::number(z_boku)));
+        okno.spinx = 90;
+        const int z_gory = znajdz_kolor(klatka(okno), ciemnomorski, 2).liczba;
+        QVERIFY2(z_gory > 2000, qPrintable(QString::number(z_gory)));
     }
 
     // With the light on the background turns dark blue one frame after the
