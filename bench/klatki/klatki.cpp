@@ -11,6 +11,8 @@
 //   bench_klatki --start MAP              one start of the program on MAP, to
 //                                         its first frame shown (run by the
 //                                         start-up table)
+//   bench_klatki --map-frames FRAMES SIDE one map's rows (run by the frame
+//                                         table, a process for each map)
 //
 // Built with the raster import, the start-up is also measured on an SRTM 1"
 // tile and a DEFLATE tiled GeoTIFF of real size.
@@ -174,9 +176,10 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
     return aplikacja.exec();
 }
 
-// Starts this program with --start on the map. The moments come back
-// counted from the spawn (wall) and from the process's own start (CPU).
-bool zmierz_start(const std::string& mapa, start& wynik)
+// Runs this program with the arguments and returns what it wrote to its
+// standard output; poczatek gets the moment just before the spawn. False
+// when it could not be started or did not end well.
+bool uruchom_siebie(const std::vector<std::string>& argumenty, std::string& wyjscie, double* poczatek = nullptr)
 {
     int potok[2];
     if (::pipe(potok) != 0)
@@ -186,22 +189,37 @@ bool zmierz_start(const std::string& mapa, start& wynik)
     posix_spawn_file_actions_adddup2(&akcje, potok[1], 1);
     posix_spawn_file_actions_addclose(&akcje, potok[0]);
     std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string opcja = "--start";
-    char* argumenty[] = {program.data(), opcja.data(), const_cast<char*>(mapa.c_str()), nullptr};
-    const double poczatek = zegar(CLOCK_MONOTONIC);
+    std::vector<std::string> kopie = argumenty;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : kopie)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (poczatek)
+        *poczatek = zegar(CLOCK_MONOTONIC);
     pid_t pid;
-    const bool uruchomiony = posix_spawn(&pid, program.c_str(), &akcje, nullptr, argumenty, environ) == 0;
+    const bool uruchomiony = posix_spawn(&pid, program.c_str(), &akcje, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&akcje);
     ::close(potok[1]);
-    std::string tekst;
-    char bufor[512];
+    wyjscie.clear();
+    char bufor[4096];
     for (ssize_t n; uruchomiony && (n = ::read(potok[0], bufor, sizeof bufor)) > 0;)
-        tekst.append(bufor, static_cast<std::size_t>(n));
+        wyjscie.append(bufor, static_cast<std::size_t>(n));
     ::close(potok[0]);
     if (!uruchomiony)
         return false;
     int stan = 0;
     ::waitpid(pid, &stan, 0);
+    return WIFEXITED(stan) && WEXITSTATUS(stan) == 0;
+}
+
+// Starts this program with --start on the map. The moments come back
+// counted from the spawn (wall) and from the process's own start (CPU).
+bool zmierz_start(const std::string& mapa, start& wynik)
+{
+    std::string tekst;
+    double poczatek = 0;
+    if (!uruchom_siebie({"--start", mapa}, tekst, &poczatek))
+        return false;
     start s;
     chwila* chwile[] = {&s.aplikacja, &s.okno, &s.rysowanie, &s.narysowana, &s.pokazana};
     const char* p = tekst.c_str();
@@ -215,7 +233,7 @@ bool zmierz_start(const std::string& mapa, start& wynik)
     }
     s.klatki_terenu = static_cast<int>(std::strtol(p, &dalej, 10));
     s.bufory_mib = std::strtod(dalej, nullptr);
-    if (!WIFEXITED(stan) || WEXITSTATUS(stan) != 0 || s.klatki_terenu == 0)
+    if (s.klatki_terenu == 0)
         return false;
     wynik = s;
     return true;
@@ -389,7 +407,71 @@ struct wiersz_klatek {
     std::vector<chwila> klatki, podloga;
 };
 
-void tabela_klatek(TOpenGL& okno, int ile, const std::vector<int>& boki)
+// One map's rows, and its line of the memory table after "M", on the
+// standard output.
+int klatki_mapy(int ile, int bok, int argc, char** argv)
+{
+    TAplikacja aplikacja(argc, argv);
+    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
+    okno.show();
+    okno.AutoRun->stop();
+    okno.Timer1->stop();
+    QApplication::processEvents();
+    okno.Teren1->setChecked(true);
+    obiekty::ustaw_kolorowanie(true);
+    okno.Ustawowietlenie1->setChecked(false);
+
+    const std::string mapa = plik_tymczasowy(std::to_string(bok) + ".ckrv");
+    usun_przy_wyjsciu sprzatanie;
+    sprzatanie.sciezki.push_back(mapa);
+    zapisz_mape(mapa, bok);
+    const double przed = status_kb("VmRSS");
+    wyzeruj_szczyt();
+    okno.nazwa_pliku(QString::fromStdString(mapa));
+
+    std::vector<wiersz_klatek> wiersze;
+    for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)})
+        for (const int krok : {1, 2})
+            for (const char* tryb : {"siatka", "wypelnienie"})
+                wiersze.push_back({klient, krok, tryb, {}, {}});
+    const auto ustaw = [&](const wiersz_klatek& w) {
+        if (okno.Powierzchnia->size() != w.klient)
+            ustaw_rozmiar(okno, w.klient.width(), w.klient.height());
+        obiekty::ustaw_precyzje(w.krok);
+        obiekty::ustaw_tryb_rysowania(w.tryb);
+    };
+    // The viewer's own frames first, stride 1 before 2, so that the peak at
+    // stride 1 holds neither the floor's lists nor anything else.
+    double szczyt_krok_1 = 0;
+    for (const int krok : {1, 2}) {
+        for (wiersz_klatek& w : wiersze)
+            if (w.krok == krok) {
+                ustaw(w);
+                w.klatki = klatki(okno, ile);
+            }
+        if (krok == 1)
+            szczyt_krok_1 = status_kb("VmHWM");
+    }
+    for (wiersz_klatek& w : wiersze) {
+        ustaw(w);
+        w.podloga = podloga(okno, ile);
+    }
+    for (const wiersz_klatek& w : wiersze) {
+        const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
+        std::printf("| %s | %d | %s | %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× |\n",
+                    bok_do_tekstu(bok).c_str(), w.krok, std::string(w.tryb) == "siatka" ? "mesh" : "fill",
+                    w.klient.width(), w.klient.height(), k.procesor, k.sciana, p.procesor, p.sciana,
+                    k.procesor / p.procesor, k.sciana / p.sciana);
+    }
+    const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
+    std::printf("M| %s | %.1f MiB | %.1f MiB | grid %+.1f MiB |\n", bok_do_tekstu(bok).c_str(), siatka / mib,
+                (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib);
+    std::fflush(stdout);
+    std::_Exit(0);  // the window and the GL need no tidying
+}
+
+// Each map in a process of its own, so that its memory is all its own.
+void tabela_klatek(int ile, const std::vector<int>& boki)
 {
     std::printf("Frames: the view turning (pitch %.0f°, the yaw advancing %.0f° a frame from the start view's "
                 "distance), band colouring on, light off; each frame finished with glFinish; median of %d frames "
@@ -400,72 +482,27 @@ void tabela_klatek(TOpenGL& okno, int ile, const std::vector<int>& boki)
                 "wall ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
-    std::vector<std::string> pamiec;
-    obiekty::ustaw_kolorowanie(true);
-    okno.Ustawowietlenie1->setChecked(false);
+    std::string pamiec;
     for (const int bok : boki) {
-        const std::string mapa = plik_tymczasowy(std::to_string(bok) + ".ckrv");
-        usun_przy_wyjsciu sprzatanie;
-        sprzatanie.sciezki.push_back(mapa);
-        zapisz_mape(mapa, bok);
-        obiekty::zwolnij_bufory();
-        obiekty::wysokosci.zwolnij();
-        // Memory freed by an earlier map may be reused without showing in
-        // the resident size, so only the first map's figure is the whole
-        // truth.
-        const double przed = status_kb("VmRSS");
-        wyzeruj_szczyt();
-        okno.nazwa_pliku(QString::fromStdString(mapa));
-
-        std::vector<wiersz_klatek> wiersze;
-        for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)})
-            for (const int krok : {1, 2})
-                for (const char* tryb : {"siatka", "wypelnienie"})
-                    wiersze.push_back({klient, krok, tryb, {}, {}});
-        const auto ustaw = [&](const wiersz_klatek& w) {
-            if (okno.Powierzchnia->size() != w.klient)
-                ustaw_rozmiar(okno, w.klient.width(), w.klient.height());
-            obiekty::ustaw_precyzje(w.krok);
-            obiekty::ustaw_tryb_rysowania(w.tryb);
-        };
-        // The viewer's own frames first, stride 1 before 2, so that the peak
-        // at stride 1 holds neither the floor's lists nor anything else.
-        double szczyt_krok_1 = 0;
-        for (const int krok : {1, 2}) {
-            for (wiersz_klatek& w : wiersze)
-                if (w.krok == krok) {
-                    ustaw(w);
-                    w.klatki = klatki(okno, ile);
-                }
-            if (krok == 1)
-                szczyt_krok_1 = status_kb("VmHWM");
+        std::string wyjscie;
+        if (!uruchom_siebie({"--map-frames", std::to_string(ile), std::to_string(bok)}, wyjscie)) {
+            std::printf("| %s | | | | the run failed | | | | | |\n", bok_do_tekstu(bok).c_str());
+            continue;
         }
-        for (wiersz_klatek& w : wiersze) {
-            ustaw(w);
-            w.podloga = podloga(okno, ile);
+        std::size_t od = 0;
+        for (std::size_t koniec; (koniec = wyjscie.find('\n', od)) != std::string::npos; od = koniec + 1) {
+            const std::string linia = wyjscie.substr(od, koniec - od);
+            if (linia.rfind("M|", 0) == 0)
+                pamiec += linia.substr(1) + "\n";
+            else if (linia.rfind("| ", 0) == 0)
+                std::printf("%s\n", linia.c_str());
         }
-        for (const wiersz_klatek& w : wiersze) {
-            const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
-            std::printf("| %s | %d | %s | %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× |\n",
-                        bok_do_tekstu(bok).c_str(), w.krok, std::string(w.tryb) == "siatka" ? "mesh" : "fill",
-                        w.klient.width(), w.klient.height(), k.procesor, k.sciana, p.procesor, p.sciana,
-                        k.procesor / p.procesor, k.sciana / p.sciana);
-            std::fflush(stdout);
-        }
-        const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
-        char linia[256];
-        std::snprintf(linia, sizeof linia, "| %s | %.1f MiB | %.1f MiB | grid %+.1f MiB |", bok_do_tekstu(bok).c_str(),
-                      siatka / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib);
-        pamiec.push_back(linia);
+        std::fflush(stdout);
     }
-    obiekty::zwolnij_bufory();
-    obiekty::wysokosci.zwolnij();
     std::printf("\nPeak memory of the frames at stride 1 (both clients, both modes, before the floors), over the "
-                "bare window's:\n\n");
-    std::printf("| map | grid | peak over the bare window | of it beside the grid |\n|---|---|---|---|\n");
-    for (const std::string& l : pamiec)
-        std::printf("%s\n", l.c_str());
-    std::printf("\n");
+                "bare window's, each map in a fresh process:\n\n");
+    std::printf("| map | grid | peak over the bare window | of it beside the grid |\n|---|---|---|---|\n%s\n",
+                pamiec.c_str());
     std::fflush(stdout);
 }
 
@@ -484,25 +521,18 @@ int main(int argc, char** argv)
     const std::string opcja = argc > 1 ? argv[1] : "";
     if (opcja == "--start" && argc > 2)
         return pierwsza_klatka(argv[2], argc, argv);
+    if (opcja == "--map-frames" && argc > 3)
+        return klatki_mapy(std::max(1, std::atoi(argv[2])), std::atoi(argv[3]), argc, argv);
     const bool start_up = opcja != "--frames", ramki = opcja != "--start-up";
 
-    // The start-up first, in fresh processes, before this one holds anything.
+    // The start-up first, before anything else has run on the machine's
+    // page cache and memory.
     if (start_up)
         tabela_startu(opcja == "--start-up" ? boki_z(argc, argv, 2, {257, 2049, 4097})
                                             : std::vector<int>{257, 2049, 4097});
-    if (!ramki)
-        return 0;
-
-    const int ile = opcja == "--frames" && argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const std::vector<int> boki =
-        opcja == "--frames" ? boki_z(argc, argv, 3, {1201, 2049, 4097}) : std::vector<int>{1201, 2049, 4097};
-    TAplikacja aplikacja(argc, argv);
-    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
-    okno.show();
-    okno.AutoRun->stop();
-    okno.Timer1->stop();
-    QApplication::processEvents();
-    okno.Teren1->setChecked(true);
-    tabela_klatek(okno, ile, boki);
+    if (ramki)
+        tabela_klatek(opcja == "--frames" && argc > 2 ? std::max(1, std::atoi(argv[2])) : 7,
+                      opcja == "--frames" ? boki_z(argc, argv, 3, {1201, 2049, 4097})
+                                          : std::vector<int>{1201, 2049, 4097});
     return 0;
 }
