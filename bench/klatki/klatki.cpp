@@ -354,58 +354,49 @@ constexpr double pochylenie = 30.0;  // pitch, degrees
 constexpr double obrot_na_klatke = 3.0;  // yaw, degrees a frame
 constexpr int klatki_rozgrzewki = 2;
 
-// The view turning: one finished frame after another; the times of the
-// frames after the warm-up.
-std::vector<chwila> klatki(TOpenGL& okno, int ile)
-{
-    okno.Powierzchnia->makeCurrent();
-    okno.spinx = pochylenie;
-    okno.spiny = 0;
-    std::vector<chwila> czasy;
-    for (int n = -klatki_rozgrzewki; n < ile; ++n) {
-        okno.spiny += obrot_na_klatke;
-        const chwila start = teraz();
-        okno.RysujScene();
-        glFinish();
-        if (n >= 0)
-            czasy.push_back(teraz() - start);
-    }
-    okno.Powierzchnia->doneCurrent();
-    return czasy;
-}
-
-// The floor of the same frames: each frame's GL commands, its
-// glDrawElements ranges with their arrays, captured once in a display list
-// and replayed with nothing else done.
-std::vector<chwila> podloga(TOpenGL& okno, int ile)
-{
-    okno.Powierzchnia->makeCurrent();
-    okno.spinx = pochylenie;
-    okno.spiny = klatki_rozgrzewki * obrot_na_klatke;
-    std::vector<chwila> czasy;
-    const GLuint lista = glGenLists(1);
-    for (int n = 0; n < ile; ++n) {
-        okno.spiny += obrot_na_klatke;
-        glNewList(lista, GL_COMPILE_AND_EXECUTE);
-        okno.RysujScene();
-        glEndList();
-        glFinish();
-        const chwila start = teraz();
-        glCallList(lista);
-        glFinish();
-        czasy.push_back(teraz() - start);
-    }
-    glDeleteLists(lista, 1);
-    okno.Powierzchnia->doneCurrent();
-    return czasy;
-}
-
 struct wiersz_klatek {
     QSize klient;
     int krok;
     const char* tryb;
     std::vector<chwila> klatki, podloga;
 };
+
+// The view turning: one finished frame after another, and right after each
+// its floor: the frame's GL commands, its glDrawElements ranges
+// with their arrays, captured once in a display list and replayed with
+// nothing else done. szczyt gets the peak resident size over the frames
+// themselves, the lists' memory left out.
+void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt)
+{
+    okno.Powierzchnia->makeCurrent();
+    okno.spinx = pochylenie;
+    okno.spiny = 0;
+    wyzeruj_szczyt();
+    for (int n = -klatki_rozgrzewki; n < ile; ++n) {
+        okno.spiny += obrot_na_klatke;
+        const chwila start = teraz();
+        okno.RysujScene();
+        glFinish();
+        const chwila koniec = teraz();
+        szczyt = std::max(szczyt, status_kb("VmHWM"));
+        const GLuint lista = glGenLists(1);
+        glNewList(lista, GL_COMPILE_AND_EXECUTE);
+        okno.RysujScene();
+        glEndList();
+        glFinish();
+        const chwila przed = teraz();
+        glCallList(lista);
+        glFinish();
+        const chwila po = teraz();
+        glDeleteLists(lista, 1);
+        wyzeruj_szczyt();
+        if (n >= 0) {
+            w.klatki.push_back(koniec - start);
+            w.podloga.push_back(po - przed);
+        }
+    }
+    okno.Powierzchnia->doneCurrent();
+}
 
 // One map's rows, and its line of the memory table after "M", on the
 // standard output.
@@ -434,27 +425,13 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
         for (const int krok : {1, 2})
             for (const char* tryb : {"siatka", "wypelnienie"})
                 wiersze.push_back({klient, krok, tryb, {}, {}});
-    const auto ustaw = [&](const wiersz_klatek& w) {
+    double szczyt_krok_1 = 0, szczyt_krok_2 = 0;
+    for (wiersz_klatek& w : wiersze) {
         if (okno.Powierzchnia->size() != w.klient)
             ustaw_rozmiar(okno, w.klient.width(), w.klient.height());
         obiekty::ustaw_precyzje(w.krok);
         obiekty::ustaw_tryb_rysowania(w.tryb);
-    };
-    // The viewer's own frames first, stride 1 before 2, so that the peak at
-    // stride 1 holds neither the floor's lists nor anything else.
-    double szczyt_krok_1 = 0;
-    for (const int krok : {1, 2}) {
-        for (wiersz_klatek& w : wiersze)
-            if (w.krok == krok) {
-                ustaw(w);
-                w.klatki = klatki(okno, ile);
-            }
-        if (krok == 1)
-            szczyt_krok_1 = status_kb("VmHWM");
-    }
-    for (wiersz_klatek& w : wiersze) {
-        ustaw(w);
-        w.podloga = podloga(okno, ile);
+        klatki_i_podloga(okno, ile, w, w.krok == 1 ? szczyt_krok_1 : szczyt_krok_2);
     }
     for (const wiersz_klatek& w : wiersze) {
         const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
@@ -476,7 +453,7 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
     std::printf("Frames: the view turning (pitch %.0f°, the yaw advancing %.0f° a frame from the start view's "
                 "distance), band colouring on, light off; each frame finished with glFinish; median of %d frames "
                 "after %d of warm-up. The floor replays each of the same frames, captured once in a display "
-                "list, with nothing else done; the ratio is the frame's over its floor.\n\n",
+                "list, with nothing else done, right after the frame; the ratio is the frame's over its floor.\n\n",
                 pochylenie, obrot_na_klatke, ile, klatki_rozgrzewki);
     std::printf("| map | stride | mode | client | frame CPU | frame wall | floor CPU | floor wall | CPU ratio | "
                 "wall ratio |\n");
@@ -499,8 +476,8 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
         }
         std::fflush(stdout);
     }
-    std::printf("\nPeak memory of the frames at stride 1 (both clients, both modes, before the floors), over the "
-                "bare window's, each map in a fresh process:\n\n");
+    std::printf("\nPeak memory of the frames at stride 1 (both clients, both modes, the floors' lists left out), "
+                "over the bare window's, each map in a fresh process:\n\n");
     std::printf("| map | grid | peak over the bare window | of it beside the grid |\n|---|---|---|---|\n%s\n",
                 pamiec.c_str());
     std::fflush(stdout);
