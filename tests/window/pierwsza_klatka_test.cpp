@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -54,13 +55,19 @@ class TestPierwszaKlatka : public QObject {
 
     QTemporaryDir folder_;
     QString mapa_;
+    std::optional<MenedzerOkien> menedzer_okien_;
 
 private slots:
     void initTestCase() {
         QVERIFY(folder_.isValid());
         mapa_ = zapisz_mape(folder_, QStringLiteral("pagorki.ckrv"), 64, 64, 1.0,
                             [](int c, int r) { return (c * 7 + r * 3) % 40; });
+        // The maximise needs a window manager, which a slow display may not
+        // have up yet.
+        menedzer_okien_.emplace();
     }
+
+    void cleanupTestCase() { menedzer_okien_.reset(); }
 
     void jedna_klatka_na_pokazana_data() {
         QTest::addColumn<QString>("zdarzenie");
@@ -94,7 +101,7 @@ private slots:
             oczekiwany = QSize(szerokosc_klienta + 120, wysokosc_klienta + 60);
         } else {
             okno.AutoRunTimer();
-            QTRY_VERIFY(okno.isMaximized() && okno.Powierzchnia->width() > szerokosc_klienta);
+            QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > szerokosc_klienta, 15000);
         }
         if (zdarzenie == QStringLiteral("maksymalizacja"))
             oczekiwany = okno.Powierzchnia->size();
@@ -104,7 +111,7 @@ private slots:
                     return i;
             return qsizetype{-1};
         };
-        QTRY_VERIFY(w_nowym_rozmiarze() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w_nowym_rozmiarze() >= 0, 15000);
         QTest::qWait(100);
 
         // Swaps before it, at the old size, compose what was shown already.
