@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWindow>
 
 TPowierzchnia::TPowierzchnia(QWidget* parent) : QOpenGLWidget(parent) {
     // Pointer positions are followed with or without a button held.
@@ -25,11 +26,27 @@ void TPowierzchnia::resizeGL(int, int) {
 }
 
 void TPowierzchnia::paintGL() {
+    // The surface takes its first size while the window is being shown, and
+    // QOpenGLWidget renders that size at once, before the window is on
+    // screen; the window's first expose then paints the whole surface again
+    // before anything is shown. The first of the two renders is left empty,
+    // so the first frame is drawn once. Later resizes render here for good:
+    // nothing repaints the surface after them.
+    if (w_zmianie_rozmiaru_ && !narysowana_ && !odsloniety())
+        return;
+    narysowana_ = true;
     bez_wyjatku_przez_qt([this] { emit rysowanie(); });
 }
 
+bool TPowierzchnia::odsloniety() const {
+    const QWindow* okno = window()->windowHandle();
+    return okno && okno->isExposed();
+}
+
 void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
+    w_zmianie_rozmiaru_ = true;
     QOpenGLWidget::resizeEvent(zdarzenie);
+    w_zmianie_rozmiaru_ = false;
     bez_wyjatku_przez_qt([this] { emit zmiana_rozmiaru(); });
 }
 

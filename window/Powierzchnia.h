@@ -20,6 +20,8 @@ signals:
     // resizeGL: the surface has its new size.
     void kontekst_zmienil_rozmiar();
     // paintGL: one frame is wanted; it is presented when the answer returns.
+    // Not reported for the render of the first size before the window is on
+    // screen, which the window's first expose paints over.
     void rysowanie();
     // The widget has taken a new size.
     void zmiana_rozmiaru();
@@ -39,4 +41,12 @@ protected:
     void resizeEvent(QResizeEvent* zdarzenie) override;
     void mouseMoveEvent(QMouseEvent* zdarzenie) override;
     void keyPressEvent(QKeyEvent* zdarzenie) override;
+
+private:
+    // Whether the window is on screen.
+    bool odsloniety() const;
+
+    bool w_zmianie_rozmiaru_ = false;  // inside QOpenGLWidget's resizeEvent
+    bool narysowana_ = false;          // a frame has been asked for
+
 };

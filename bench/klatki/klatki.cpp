@@ -1,28 +1,41 @@
-// Frame benchmark: the real main window drawing generated maps, frame after
-// frame, with the buffered terrain drawing and with the cell-by-cell walk.
+// Frame benchmark: the program's start-up to the first frame shown, and the
+// real main window drawing generated maps while the view turns, each frame
+// beside its floor. Prints markdown tables.
 //
-//   bench_klatki [frames [side...]]  the table (default 7 timed frames a row,
-//                                  maps of 257, 1201 and 2049 a side)
-//   bench_klatki --start MAP       one start of the program on MAP, up to its
-//                                  first frame (run by the table itself)
+//   bench_klatki                          both tables
+//   bench_klatki --start-up [side...]     the start-up alone (default maps of
+//                                         257, 2049 and 4097 a side)
+//   bench_klatki --frames [frames [side...]]
+//                                         the frames alone (default 7 timed
+//                                         frames a row, 1201, 2049 and 4097)
+//   bench_klatki --start MAP              one start of the program on MAP, to
+//                                         its first frame shown (run by the
+//                                         start-up table)
+//   bench_klatki --map-frames FRAMES SIDE one map's rows (run by the frame
+//                                         table, a process for each map)
 //
-// Built with the raster import, the full run also starts the program on an
-// SRTM 1" tile and a DEFLATE tiled GeoTIFF of real size.
+// Built with the raster import, the start-up is also measured on an SRTM 1"
+// tile and a DEFLATE tiled GeoTIFF of real size.
+//
+// Every time is given as wall time and as CPU time over all the process's
+// threads (the GL's rasteriser threads included), which repeats far better
+// on a shared machine.
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QOpenGLWidget>
 #include <QTimer>
 
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,8 +45,8 @@
 #include "Oprogziefrm.h"
 #include "Powierzchnia.h"
 #include "bufory_terenu.h"
-#include "rysowanie.h"
 #include "obiekty.h"
+#include "rysowanie.h"
 #ifdef MELVAN_GDAL
 #include "../rastry_lawki.h"
 #include "import_rastra.h"
@@ -43,20 +56,288 @@ using namespace lawka;
 
 namespace {
 
-double teraz()
+// --- Clocks -------------------------------------------------------------------
+
+double zegar(clockid_t ktory)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(ktory, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-struct usun_przy_wyjsciu {
-    std::string sciezka;
-    ~usun_przy_wyjsciu() { std::remove(sciezka.c_str()); }
+// A moment: the monotonic clock, shared by every process of the machine, and
+// the CPU this process has used so far over all its threads.
+struct chwila {
+    double sciana = 0, procesor = 0;
 };
 
-std::string plik_tymczasowy(const char* nazwa)
+chwila teraz() { return {zegar(CLOCK_MONOTONIC), zegar(CLOCK_PROCESS_CPUTIME_ID)}; }
+
+chwila operator-(chwila a, chwila b) { return {a.sciana - b.sciana, a.procesor - b.procesor}; }
+
+// Medians of each clock apart, in milliseconds.
+chwila mediana_ms(const std::vector<chwila>& pomiary)
 {
-    return (std::filesystem::temp_directory_path() / (std::string("melvan-klatki-") + std::to_string(::getpid()) + "-" + nazwa)).string();
+    std::vector<double> sciana, procesor;
+    for (const chwila& c : pomiary) {
+        sciana.push_back(c.sciana);
+        procesor.push_back(c.procesor);
+    }
+    return {mediana(sciana) * 1e3, mediana(procesor) * 1e3};
 }
+
+// Files and folders removed when it goes.
+struct usun_przy_wyjsciu {
+    std::vector<std::string> sciezki;
+    usun_przy_wyjsciu() = default;
+    usun_przy_wyjsciu(const usun_przy_wyjsciu&) = delete;
+    usun_przy_wyjsciu& operator=(const usun_przy_wyjsciu&) = delete;
+    ~usun_przy_wyjsciu()
+    {
+        for (const std::string& s : sciezki)
+            std::filesystem::remove_all(s);
+    }
+};
+
+std::string plik_tymczasowy(const std::string& nazwa)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("melvan-klatki-" + std::to_string(::getpid()) + "-" + nazwa))
+        .string();
+}
+
+std::string bok_do_tekstu(int bok) { return std::to_string(bok) + "²"; }
+
+// --- The start-up ---------------------------------------------------------
+
+// What one start reports, its moments taken in the started program.
+struct start {
+    chwila aplikacja;   // the application object built, the import registered
+    chwila okno;        // the window built: its creation sequence, the load
+    chwila rysowanie;   // the first paint that draws the terrain begins
+    chwila narysowana;  // the last terrain frame before the swap is drawn
+    chwila pokazana;    // that frame swapped to the screen
+    int klatki_terenu = 0;     // terrain frames drawn before it was shown
+    double bufory_mib = 0;     // what the buffers held then
+};
+
+// Up to the first buffer swap of a frame with the terrain in it, as main
+// runs the program; then the moments go to the standard output and the
+// process ends at once.
+int pierwsza_klatka(const char* mapa, int argc, char** argv)
+{
+    start s;
+    TAplikacja aplikacja(argc, argv);
+#ifdef MELVAN_GDAL
+    import_rastra::zarejestruj_import_rastrow();
+#endif
+    s.aplikacja = teraz();
+    const QList<QByteArray> argumenty{QByteArray(argv[0]), "'" + QByteArray(mapa) + "'"};
+    TOpenGL okno(argumenty);
+    TOprogzie oprogzie(&okno);
+    okno.Oprogzie = &oprogzie;
+    s.okno = teraz();
+
+    // The start of every paint the surface receives; a paint that drew the
+    // terrain is known at the end of its frame.
+    struct poczatki_malowania : QObject {
+        chwila ostatni;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ostatni = teraz();
+            return QObject::eventFilter(o, e);
+        }
+    } poczatki;
+    okno.Powierzchnia->installEventFilter(&poczatki);
+    QObject::connect(&okno, &TOpenGL::narysowano_klatke, [&] {
+        if (!okno.Teren1->isChecked())
+            return;
+        if (s.klatki_terenu++ == 0)
+            s.rysowanie = poczatki.ostatni;
+        s.narysowana = teraz();
+        s.bufory_mib = static_cast<double>(obiekty::pamiec_buforow()) / mib;
+    });
+    QObject::connect(okno.Powierzchnia, &QOpenGLWidget::frameSwapped, [&] {
+        if (s.klatki_terenu == 0)
+            return;
+        s.pokazana = teraz();
+        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %.3f\n", s.aplikacja.sciana,
+                    s.aplikacja.procesor, s.okno.sciana, s.okno.procesor, s.rysowanie.sciana, s.rysowanie.procesor,
+                    s.narysowana.sciana, s.narysowana.procesor, s.pokazana.sciana, s.pokazana.procesor,
+                    s.klatki_terenu, s.bufory_mib);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    // A start that never shows the terrain (an error box waiting) fails
+    // rather than holding the table up.
+    QTimer::singleShot(120000, [] { std::_Exit(1); });
+    okno.show();
+    return aplikacja.exec();
+}
+
+// Runs this program with the arguments and returns what it wrote to its
+// standard output; poczatek gets the moment just before the spawn. False
+// when it could not be started or did not end well.
+bool uruchom_siebie(const std::vector<std::string>& argumenty, std::string& wyjscie, double* poczatek = nullptr)
+{
+    int potok[2];
+    if (::pipe(potok) != 0)
+        return false;
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    posix_spawn_file_actions_adddup2(&akcje, potok[1], 1);
+    posix_spawn_file_actions_addclose(&akcje, potok[0]);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> kopie = argumenty;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : kopie)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (poczatek)
+        *poczatek = zegar(CLOCK_MONOTONIC);
+    pid_t pid;
+    const bool uruchomiony = posix_spawn(&pid, program.c_str(), &akcje, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&akcje);
+    ::close(potok[1]);
+    wyjscie.clear();
+    char bufor[4096];
+    for (ssize_t n; uruchomiony && (n = ::read(potok[0], bufor, sizeof bufor)) > 0;)
+        wyjscie.append(bufor, static_cast<std::size_t>(n));
+    ::close(potok[0]);
+    if (!uruchomiony)
+        return false;
+    int stan = 0;
+    ::waitpid(pid, &stan, 0);
+    return WIFEXITED(stan) && WEXITSTATUS(stan) == 0;
+}
+
+// Starts this program with --start on the map. The moments come back
+// counted from the spawn (wall) and from the process's own start (CPU).
+bool zmierz_start(const std::string& mapa, start& wynik)
+{
+    std::string tekst;
+    double poczatek = 0;
+    if (!uruchom_siebie({"--start", mapa}, tekst, &poczatek))
+        return false;
+    start s;
+    chwila* chwile[] = {&s.aplikacja, &s.okno, &s.rysowanie, &s.narysowana, &s.pokazana};
+    const char* p = tekst.c_str();
+    char* dalej = nullptr;
+    for (chwila* c : chwile) {
+        c->sciana = std::strtod(p, &dalej) - poczatek;
+        c->procesor = std::strtod(dalej, &dalej);
+        if (dalej == p)
+            return false;
+        p = dalej;
+    }
+    s.klatki_terenu = static_cast<int>(std::strtol(p, &dalej, 10));
+    s.bufory_mib = std::strtod(dalej, nullptr);
+    if (s.klatki_terenu == 0)
+        return false;
+    wynik = s;
+    return true;
+}
+
+struct mapa_startu {
+    std::string opis, sciezka;
+};
+
+void tabela_startu(const std::vector<int>& boki)
+{
+    constexpr int powtorzen = 5;
+    std::vector<mapa_startu> mapy;
+    usun_przy_wyjsciu sprzatanie;
+    for (const int bok : boki) {
+        const std::string sciezka = plik_tymczasowy(std::to_string(bok) + ".ckrv");
+        sprzatanie.sciezki.push_back(sciezka);
+        zapisz_mape(sciezka, bok);
+        mapy.push_back({bok_do_tekstu(bok) + " `.ckrv`", sciezka});
+    }
+#ifdef MELVAN_GDAL
+    {
+        GDALAllRegister();
+        // GDAL knows an SRTM tile by its own name, so the files get a folder.
+        const std::string folder = plik_tymczasowy("rastry");
+        std::filesystem::create_directories(folder);
+        sprzatanie.sciezki.push_back(folder);
+        const std::string hgt = folder + "/N49E020.hgt", tif = folder + "/teren.tif";
+        zapisz_hgt(hgt, 3601);
+        zapisz_geotiff(tif, 4097);
+        mapy.push_back({"3601² SRTM 1″ `.hgt`", hgt});
+        mapy.push_back({"4097² GeoTIFF, DEFLATE tiled", tif});
+    }
+#endif
+
+    std::printf("Start-up: from the spawn of the program (wall) or its own start (CPU) to the first buffer swap "
+                "of a frame with the terrain in it; median of %d, each map started once before to bring its "
+                "file into the page cache.\n\n",
+                powtorzen);
+    std::printf("| map | file | wall | CPU | wall / first | CPU / first | terrain frames drawn before it | buffers |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    struct wiersz_faz {
+        std::string opis;
+        chwila aplikacja, okno, do_rysowania, rysowanie, do_pokazania;
+    };
+    std::vector<wiersz_faz> fazy;
+    chwila pierwsza{};
+    for (const mapa_startu& m : mapy) {
+        start s;
+        if (!zmierz_start(m.sciezka, s)) {
+            std::printf("| %s | | the start failed | | | | | |\n", m.opis.c_str());
+            continue;
+        }
+        std::vector<start> starty;
+        for (int i = 0; i < powtorzen; ++i)
+            if (zmierz_start(m.sciezka, s))
+                starty.push_back(s);
+        if (starty.empty()) {
+            std::printf("| %s | | the start failed | | | | | |\n", m.opis.c_str());
+            continue;
+        }
+        const auto z_kazdego = [&](auto jak) {
+            std::vector<chwila> v;
+            for (const start& p : starty)
+                v.push_back(jak(p));
+            return mediana_ms(v);
+        };
+        const chwila calosc = z_kazdego([](const start& p) { return p.pokazana; });
+        if (pierwsza.sciana == 0)
+            pierwsza = calosc;
+        std::vector<double> klatki, bufory;
+        for (const start& p : starty) {
+            klatki.push_back(p.klatki_terenu);
+            bufory.push_back(p.bufory_mib);
+        }
+        const double mb = static_cast<double>(std::filesystem::file_size(m.sciezka)) / 1e6;
+        std::printf("| %s | %.1f MB | %.0f ms | %.0f ms | %.2f× | %.2f× | %.0f | %.0f MiB |\n", m.opis.c_str(), mb,
+                    calosc.sciana, calosc.procesor, calosc.sciana / pierwsza.sciana,
+                    calosc.procesor / pierwsza.procesor, mediana(klatki), mediana(bufory));
+        std::fflush(stdout);
+        fazy.push_back({m.opis, z_kazdego([](const start& p) { return p.aplikacja; }),
+                        z_kazdego([](const start& p) { return p.okno - p.aplikacja; }),
+                        z_kazdego([](const start& p) { return p.rysowanie - p.okno; }),
+                        z_kazdego([](const start& p) { return p.narysowana - p.rysowanie; }),
+                        z_kazdego([](const start& p) { return p.pokazana - p.narysowana; })});
+    }
+    std::printf("\nWhere the start-up goes, wall / CPU (medians of each step apart): the program and the "
+                "application object; the window with its creation sequence, which loads the map; from there to "
+                "the first paint that draws the terrain (showing the window, the GL context); the terrain frames "
+                "up to the last before the swap; from its end to the swap (the rasteriser finishing, the "
+                "window's composition).\n\n");
+    std::printf("| map | program | window and load | to the paint | painting | to the swap |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const wiersz_faz& f : fazy) {
+        std::printf("| %s |", f.opis.c_str());
+        for (const chwila& c : {f.aplikacja, f.okno, f.do_rysowania, f.rysowanie, f.do_pokazania})
+            std::printf(" %.0f / %.0f ms |", c.sciana, c.procesor);
+        std::printf("\n");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// --- The frames -----------------------------------------------------------
 
 // Makes the surface exactly w x h and waits until Qt has taken the size in.
 void ustaw_rozmiar(TOpenGL& okno, int w, int h)
@@ -69,129 +350,58 @@ void ustaw_rozmiar(TOpenGL& okno, int w, int h)
     QApplication::processEvents();
 }
 
-// Median milliseconds per frame: pitch 30 degrees, the yaw advancing 3
-// degrees a frame, each frame finished before the next.
-double klatki(TOpenGL& okno, int ile)
+constexpr double pochylenie = 30.0;  // pitch, degrees
+constexpr double obrot_na_klatke = 3.0;  // yaw, degrees a frame
+constexpr int klatki_rozgrzewki = 2;
+
+struct wiersz_klatek {
+    QSize klient;
+    int krok;
+    const char* tryb;
+    std::vector<chwila> klatki, podloga;
+};
+
+// The view turning: one finished frame after another, and right after each
+// its floor: the frame's GL commands, its glDrawElements ranges
+// with their arrays, captured once in a display list and replayed with
+// nothing else done. szczyt gets the peak resident size over the frames
+// themselves, the lists' memory left out.
+void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt)
 {
     okno.Powierzchnia->makeCurrent();
-    okno.spinx = 30.0;
-    std::vector<double> czasy;
-    for (int n = -2; n < ile; ++n) {
-        okno.spiny += 3.0;
-        const double start = teraz();
+    okno.spinx = pochylenie;
+    okno.spiny = 0;
+    wyzeruj_szczyt();
+    for (int n = -klatki_rozgrzewki; n < ile; ++n) {
+        okno.spiny += obrot_na_klatke;
+        const chwila start = teraz();
         okno.RysujScene();
         glFinish();
-        if (n >= 0)
-            czasy.push_back(teraz() - start);
+        const chwila koniec = teraz();
+        szczyt = std::max(szczyt, status_kb("VmHWM"));
+        const GLuint lista = glGenLists(1);
+        glNewList(lista, GL_COMPILE_AND_EXECUTE);
+        okno.RysujScene();
+        glEndList();
+        glFinish();
+        const chwila przed = teraz();
+        glCallList(lista);
+        glFinish();
+        const chwila po = teraz();
+        glDeleteLists(lista, 1);
+        wyzeruj_szczyt();
+        if (n >= 0) {
+            w.klatki.push_back(koniec - start);
+            w.podloga.push_back(po - przed);
+        }
     }
     okno.Powierzchnia->doneCurrent();
-    return mediana(czasy) * 1e3;
 }
 
-int pierwsza_klatka(const char* mapa, int argc, char** argv)
+// One map's rows, and its line of the memory table after "M", on the
+// standard output.
+int klatki_mapy(int ile, int bok, int argc, char** argv)
 {
-    TAplikacja aplikacja(argc, argv);
-#ifdef MELVAN_GDAL
-    import_rastra::zarejestruj_import_rastrow();
-#endif
-    const QStringList argumenty{QString::fromLocal8Bit(argv[0]), "'" + QString::fromLocal8Bit(mapa) + "'"};
-    TOpenGL okno(argumenty);
-    TOprogzie oprogzie(&okno);
-    QObject::connect(&okno, &TOpenGL::narysowano_klatke, [&] {
-        if (okno.Teren1->isChecked()) {
-            std::printf("%.6f\n", teraz());
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
-    });
-    okno.show();
-    return aplikacja.exec();
-}
-
-// Starts this program with --start on the map and returns the seconds from
-// the start to the first frame that shows the map; procesor, when given,
-// receives the child's CPU seconds over all its threads.
-double czas_startu(const std::string& mapa, double* procesor = nullptr)
-{
-    int potok[2];
-    if (::pipe(potok) != 0)
-        return -1;
-    posix_spawn_file_actions_t akcje;
-    posix_spawn_file_actions_init(&akcje);
-    posix_spawn_file_actions_adddup2(&akcje, potok[1], 1);
-    posix_spawn_file_actions_addclose(&akcje, potok[0]);
-    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string opcja = "--start";
-    char* argumenty[] = {program.data(), opcja.data(), const_cast<char*>(mapa.c_str()), nullptr};
-    const double start = teraz();
-    pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), &akcje, nullptr, argumenty, environ) != 0)
-        return -1;
-    ::close(potok[1]);
-    char bufor[64] = {};
-    const ssize_t n = ::read(potok[0], bufor, sizeof bufor - 1);
-    ::close(potok[0]);
-    int stan = 0;
-    rusage zuzycie{};
-    ::wait4(pid, &stan, 0, &zuzycie);
-    if (procesor)
-        *procesor = static_cast<double>(zuzycie.ru_utime.tv_sec + zuzycie.ru_stime.tv_sec) +
-                    (zuzycie.ru_utime.tv_usec + zuzycie.ru_stime.tv_usec) * 1e-6;
-    posix_spawn_file_actions_destroy(&akcje);
-    return n > 0 ? std::atof(bufor) - start : -1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc > 2 && std::string(argv[1]) == "--start")
-        return pierwsza_klatka(argv[2], argc, argv);
-    const int ile = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::vector<int> boki;
-    for (int i = 2; i < argc; ++i)
-        boki.push_back(std::atoi(argv[i]));
-    if (boki.empty())
-        boki = {2049, 1201, 257};
-    const bool pelna = argc <= 2;
-
-    // The start first, in a fresh process, before this one holds anything.
-    if (pelna) {
-        const std::string mapa = plik_tymczasowy("4097.ckrv");
-        const usun_przy_wyjsciu sprzatanie{mapa};
-        zapisz_mape(mapa, 4097);
-        czas_startu(mapa);  // once to bring the file into the page cache, as a user's recent file is
-        std::vector<double> starty;
-        for (int i = 0; i < 3; ++i)
-            starty.push_back(czas_startu(mapa));
-        std::printf("start with a 4097 x 4097 map on the command line to its first frame: %.0f ms (median of 3)\n",
-                    mediana(starty) * 1e3);
-#ifdef MELVAN_GDAL
-        // Real-size rasters, to the first frame that shows them.
-        GDALAllRegister();
-        // GDAL knows an SRTM tile by its own name, so the files get a folder.
-        const std::string folder = plik_tymczasowy("rastry");
-        std::filesystem::create_directories(folder);
-        const usun_przy_wyjsciu sprzatanie_folderu{folder};
-        const std::string hgt = folder + "/N49E020.hgt", tif = folder + "/teren.tif";
-        const usun_przy_wyjsciu sprzatanie_hgt{hgt}, sprzatanie_tif{tif};
-        zapisz_hgt(hgt, 3601);
-        zapisz_geotiff(tif, 4097);
-        for (const auto& [opis, plik] : {std::pair{"an SRTM 1\" tile, 3601 x 3601 .hgt,", hgt},
-                                         std::pair{"a 4097 x 4097 DEFLATE tiled GeoTIFF,", tif}}) {
-            czas_startu(plik);
-            std::vector<double> sciana, procesor;
-            for (int i = 0; i < 3; ++i) {
-                double p = 0;
-                sciana.push_back(czas_startu(plik, &p));
-                procesor.push_back(p);
-            }
-            std::printf("start with %s to its first frame: %.0f ms wall, %.0f ms CPU (median of 3)\n", opis,
-                        mediana(sciana) * 1e3, mediana(procesor) * 1e3);
-        }
-#endif
-    }
-
     TAplikacja aplikacja(argc, argv);
     TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
     okno.show();
@@ -199,98 +409,107 @@ int main(int argc, char** argv)
     okno.Timer1->stop();
     QApplication::processEvents();
     okno.Teren1->setChecked(true);
-
     obiekty::ustaw_kolorowanie(true);
-    std::printf("%-6s %-6s %-4s %-5s %-9s %10s %10s %7s\n", "map", "stride", "mode", "light", "client", "buffered",
-                "walk", "ratio");
-    for (const int bok : boki) {
-        const std::string mapa = plik_tymczasowy(std::to_string(bok).c_str());
-        const usun_przy_wyjsciu sprzatanie{mapa};
-        zapisz_mape(mapa, bok);
-        obiekty::zwolnij_bufory();
-        obiekty::wysokosci.zwolnij();
-        // Memory freed by an earlier map may be reused without showing in
-        // the resident size, so only the first map's figure is the whole
-        // truth.
-        const double przed = status_kb("VmRSS");
-        wyzeruj_szczyt();
-        okno.nazwa_pliku(QString::fromStdString(mapa));
-        // The viewer's own memory first: every stride-1 setting drawn from the
-        // buffers at both sizes, before the walk has grown the GL's own pools.
-        for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
-            ustaw_rozmiar(okno, klient.width(), klient.height());
-            for (const char* tryb : {"siatka", "wypelnienie"})
-                for (const bool swiatlo : {false, true}) {
-                    obiekty::ustaw_precyzje(1);
-                    obiekty::ustaw_tryb_rysowania(tryb);
-                    okno.Ustawowietlenie1->setChecked(swiatlo);
-                    okno.spiny = 0;
-                    klatki(okno, ile);
-                }
-        }
-        const double szczyt_krok_1 = status_kb("VmHWM");
-        for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
-            ustaw_rozmiar(okno, klient.width(), klient.height());
-            for (const int krok : {1, 2})
-                for (const char* tryb : {"siatka", "wypelnienie"})
-                    for (const bool swiatlo : {false, true}) {
-                        obiekty::ustaw_precyzje(krok);
-                        obiekty::ustaw_tryb_rysowania(tryb);
-                        okno.Ustawowietlenie1->setChecked(swiatlo);
-                        okno.spiny = 0;
-                        obiekty::rysuj_z_buforow = true;
-                        const double szybko = klatki(okno, ile);
-                        okno.spiny = 0;
-                        obiekty::rysuj_z_buforow = false;
-                        const double wprost = klatki(okno, ile);
-                        obiekty::rysuj_z_buforow = true;
-                        std::printf("%-6d %-6d %-4s %-5s %4dx%-4d %7.1f ms %7.1f ms %6.1fx\n", bok, krok,
-                                    std::string(tryb) == "siatka" ? "mesh" : "fill", swiatlo ? "on" : "off",
-                                    klient.width(), klient.height(), szybko, wprost, wprost / szybko);
-                        std::fflush(stdout);
-                    }
-        }
-        const double bajty_siatki = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
-        std::printf("  %d x %d: grid %.1f MiB; the buffered drawing's peak at stride 1 over the bare window's: %.1f MiB "
-                    "= grid %+.1f MiB; with the walk too: grid %+.1f MiB\n\n",
-                    bok, bok, bajty_siatki / mib, (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - bajty_siatki) / mib,
-                    (status_kb("VmHWM") - przed - bajty_siatki) / mib);
-    }
-    obiekty::ustaw_kolorowanie(false);
-    obiekty::ustaw_precyzje(2);
-    obiekty::ustaw_tryb_rysowania("siatka");
     okno.Ustawowietlenie1->setChecked(false);
-    okno.spinx = okno.spiny = 0;
-    if (pelna) {
-        // What the start is made of: the load, and the first frame of the
-        // start view (edge-on, default stride and mode) with nothing built.
-        const std::string mapa = plik_tymczasowy("4097.ckrv");
-        const usun_przy_wyjsciu sprzatanie{mapa};
-        zapisz_mape(mapa, 4097);
-        ustaw_rozmiar(okno, 615, 491);
-        const double start = teraz();
-        okno.nazwa_pliku(QString::fromStdString(mapa));
-        const double wczytana = teraz();
-        okno.Powierzchnia->makeCurrent();
-        okno.RysujScene();
-        glFinish();
-        okno.Powierzchnia->doneCurrent();
-        const double pierwsza = teraz() - wczytana;
-        const double zbudowane = static_cast<double>(obiekty::pamiec_buforow()) / mib;
-        okno.Powierzchnia->makeCurrent();
-        obiekty::rysuj_z_buforow = false;
-        const double przed_przejsciem = teraz();
-        okno.RysujScene();
-        glFinish();
-        const double przejscie = teraz() - przed_przejsciem;
-        obiekty::rysuj_z_buforow = true;
-        okno.Powierzchnia->doneCurrent();
-        std::printf("  of which loading the map %.0f ms, the first frame %.0f ms (buffers built: %.0f MiB; the same "
-                    "frame by the cell-by-cell walk: %.0f ms)\n\n",
-                    (wczytana - start) * 1e3, pierwsza * 1e3, zbudowane, przejscie * 1e3);
-        obiekty::zwolnij_bufory();
-        obiekty::wysokosci.zwolnij();
-    }
 
+    const std::string mapa = plik_tymczasowy(std::to_string(bok) + ".ckrv");
+    usun_przy_wyjsciu sprzatanie;
+    sprzatanie.sciezki.push_back(mapa);
+    zapisz_mape(mapa, bok);
+    const double przed = status_kb("VmRSS");
+    wyzeruj_szczyt();
+    okno.nazwa_pliku(QString::fromStdString(mapa));
+
+    std::vector<wiersz_klatek> wiersze;
+    for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)})
+        for (const int krok : {1, 2})
+            for (const char* tryb : {"siatka", "wypelnienie"})
+                wiersze.push_back({klient, krok, tryb, {}, {}});
+    double szczyt_krok_1 = 0, szczyt_krok_2 = 0;
+    for (wiersz_klatek& w : wiersze) {
+        if (okno.Powierzchnia->size() != w.klient)
+            ustaw_rozmiar(okno, w.klient.width(), w.klient.height());
+        obiekty::ustaw_precyzje(w.krok);
+        obiekty::ustaw_tryb_rysowania(w.tryb);
+        klatki_i_podloga(okno, ile, w, w.krok == 1 ? szczyt_krok_1 : szczyt_krok_2);
+    }
+    for (const wiersz_klatek& w : wiersze) {
+        const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
+        std::printf("| %s | %d | %s | %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× |\n",
+                    bok_do_tekstu(bok).c_str(), w.krok, std::string(w.tryb) == "siatka" ? "mesh" : "fill",
+                    w.klient.width(), w.klient.height(), k.procesor, k.sciana, p.procesor, p.sciana,
+                    k.procesor / p.procesor, k.sciana / p.sciana);
+    }
+    const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
+    std::printf("M| %s | %.1f MiB | %.1f MiB | grid %+.1f MiB |\n", bok_do_tekstu(bok).c_str(), siatka / mib,
+                (szczyt_krok_1 - przed) / mib, (szczyt_krok_1 - przed - siatka) / mib);
+    std::fflush(stdout);
+    std::_Exit(0);  // the window and the GL need no tidying
+}
+
+// Each map in a process of its own, so that its memory is all its own.
+void tabela_klatek(int ile, const std::vector<int>& boki)
+{
+    std::printf("Frames: the view turning (pitch %.0f°, the yaw advancing %.0f° a frame from the start view's "
+                "distance), band colouring on, light off; each frame finished with glFinish; median of %d frames "
+                "after %d of warm-up. The floor replays each of the same frames, captured once in a display "
+                "list, with nothing else done, right after the frame; the ratio is the frame's over its floor.\n\n",
+                pochylenie, obrot_na_klatke, ile, klatki_rozgrzewki);
+    std::printf("| map | stride | mode | client | frame CPU | frame wall | floor CPU | floor wall | CPU ratio | "
+                "wall ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    std::string pamiec;
+    for (const int bok : boki) {
+        std::string wyjscie;
+        if (!uruchom_siebie({"--map-frames", std::to_string(ile), std::to_string(bok)}, wyjscie)) {
+            std::printf("| %s | | | | the run failed | | | | | |\n", bok_do_tekstu(bok).c_str());
+            continue;
+        }
+        std::size_t od = 0;
+        for (std::size_t koniec; (koniec = wyjscie.find('\n', od)) != std::string::npos; od = koniec + 1) {
+            const std::string linia = wyjscie.substr(od, koniec - od);
+            if (linia.rfind("M|", 0) == 0)
+                pamiec += linia.substr(1) + "\n";
+            else if (linia.rfind("| ", 0) == 0)
+                std::printf("%s\n", linia.c_str());
+        }
+        std::fflush(stdout);
+    }
+    std::printf("\nPeak memory of the frames at stride 1 (both clients, both modes, the floors' lists left out), "
+                "over the bare window's, each map in a fresh process:\n\n");
+    std::printf("| map | grid | peak over the bare window | of it beside the grid |\n|---|---|---|---|\n%s\n",
+                pamiec.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<int> boki_z(int argc, char** argv, int od, std::vector<int> domyslne)
+{
+    std::vector<int> boki;
+    for (int i = od; i < argc; ++i)
+        boki.push_back(std::atoi(argv[i]));
+    return boki.empty() ? domyslne : boki;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string opcja = argc > 1 ? argv[1] : "";
+    if (opcja == "--start" && argc > 2)
+        return pierwsza_klatka(argv[2], argc, argv);
+    if (opcja == "--map-frames" && argc > 3)
+        return klatki_mapy(std::max(1, std::atoi(argv[2])), std::atoi(argv[3]), argc, argv);
+    const bool start_up = opcja != "--frames", ramki = opcja != "--start-up";
+
+    // The start-up first, before anything else has run on the machine's
+    // page cache and memory.
+    if (start_up)
+        tabela_startu(opcja == "--start-up" ? boki_z(argc, argv, 2, {257, 2049, 4097})
+                                            : std::vector<int>{257, 2049, 4097});
+    if (ramki)
+        tabela_klatek(opcja == "--frames" && argc > 2 ? std::max(1, std::atoi(argv[2])) : 7,
+                      opcja == "--frames" ? boki_z(argc, argv, 3, {1201, 2049, 4097})
+                                          : std::vector<int>{1201, 2049, 4097});
     return 0;
 }

@@ -9,13 +9,13 @@
 #include "pomocnicze.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <GL/gl.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -44,7 +44,7 @@ class TestKlatki : public QObject {
 
     QTemporaryDir folder_;
     QString plaska_;
-    QProcess menedzer_okien_;
+    std::optional<MenedzerOkien> menedzer_okien_;
 
     // A window on the flat map, seen from straight above.
     void z_gory(TOpenGL& okno) {
@@ -58,19 +58,11 @@ private slots:
         // 101 x 101 at height 0: drawn at stride 2 as a square of 96 x 96.
         plaska_ = zapisz_mape(folder_, QStringLiteral("plaska.ckrv"), 101, 101, 1.0,
                               [](int, int) { return 0; });
-        // Maximising needs a window manager; where one runs already, this
-        // one gives up at once.
-        menedzer_okien_.start(QStringLiteral("openbox"), {});
-        menedzer_okien_.waitForStarted(2000);
-        QTest::qWait(300);
+        // Maximising needs a window manager.
+        menedzer_okien_.emplace();
     }
 
-    void cleanupTestCase() {
-        if (menedzer_okien_.state() != QProcess::NotRunning) {
-            menedzer_okien_.terminate();
-            menedzer_okien_.waitForFinished(2000);
-        }
-    }
+    void cleanupTestCase() { menedzer_okien_.reset(); }
 
     void init() {
         obiekty::ustaw_tryb_rysowania("siatka");

@@ -62,6 +62,19 @@ void ObserwatorBledow::sprawdz() {
         okno->reject();
 }
 
+MenedzerOkien::MenedzerOkien() {
+    proces_.start(QStringLiteral("openbox"), {});
+    proces_.waitForStarted(2000);
+    QTest::qWait(300);
+}
+
+MenedzerOkien::~MenedzerOkien() {
+    if (proces_.state() != QProcess::NotRunning) {
+        proces_.terminate();
+        proces_.waitForFinished(2000);
+    }
+}
+
 void wybierz(TOpenGL& okno, QAction* pozycja) {
     pozycja->trigger();
     QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);

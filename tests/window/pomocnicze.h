@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,19 @@ public:
 private:
     void sprawdz();
     QTimer timer_;
+};
+
+// A window manager for the maximise, started for as long as this lives;
+// where one runs already (the private display's), it gives up at once.
+class MenedzerOkien {
+public:
+    MenedzerOkien();
+    ~MenedzerOkien();
+    MenedzerOkien(const MenedzerOkien&) = delete;
+    MenedzerOkien& operator=(const MenedzerOkien&) = delete;
+
+private:
+    QProcess proces_;
 };
 
 // Triggers a menu item as the menu does and runs the command it queues.
