@@ -15,6 +15,7 @@ void wyzeruj_model()
     using namespace obiekty;
     zwolnij_bufory();
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
+    ksztalt_platu = {};
     wysokosci.zwolnij();
     wiersze = kolumny = 0;
     skala = 0.0;
