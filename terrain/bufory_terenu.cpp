@@ -8,10 +8,10 @@
 // The frame's cells are cut into tiles (odcinki_terenu.h): a band of rows by
 // a block of columns, each with its own vertex, colour and index arrays,
 // built only when in view, so a frame never reads the cells of a tile far
-// from the view. Whether a tile is in view is told by its box: first its
-// column, as high and deep as a drawn height can be, and once that meets
-// the view, the box of its cells, read for the purpose; within a tile, by
-// the boxes of its runs. The
+// from the view. Whether a tile is in view is told first by its column, of
+// any height, against the frustum's shadow on the ground; once that meets
+// the view, by the box of its cells, read for the purpose; within a tile,
+// by the boxes of its runs. The
 // primitives keep the walk's order: a band whose only tile in view is one
 // goes to the GL in one call, its runs in view gathered; where several tiles
 // of a band are in view, each row goes tile after tile, one call each.
@@ -181,20 +181,24 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
     ++bufory.numer_klatki;
     bufory.w_widoku.clear();
     const auto w_pasie = static_cast<std::size_t>(k.w_pasie);
+    const auto slup = [&](const pudlo& p) { return bryla.slup_w_widoku(p.min[0], p.max[0], p.min[2], p.max[2]); };
     for (std::size_t pas = 0; pas < k.pasy.size(); ++pas) {
-        if (bryla.gdzie(k.pasy[pas]) == bryla_widzenia::polozenie::poza)
+        if (!slup(k.pasy[pas]))
             continue;
         for (std::size_t nr = pas * w_pasie; nr < (pas + 1) * w_pasie; ++nr) {
-            bufory.polozenia[nr] = bryla.gdzie(k.platy[nr].p);
-            if (bufory.polozenia[nr] != bryla_widzenia::polozenie::poza && !k.platy[nr].wysokosci_znane) {
+            plat& p = k.platy[nr];
+            bufory.polozenia[nr] = bryla_widzenia::polozenie::poza;
+            if (!p.wysokosci_znane) {
+                if (!slup(p.p))
+                    continue;
                 zmierz_plat(k, z, nr);
-                bufory.polozenia[nr] = bryla.gdzie(k.platy[nr].p);
             }
+            bufory.polozenia[nr] = bryla.gdzie(p.p);
             if (bufory.polozenia[nr] == bryla_widzenia::polozenie::poza)
                 continue;
             bufory.w_widoku.push_back(static_cast<std::uint32_t>(nr));
-            if (k.platy[nr].nr >= 0)
-                k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)].uzyty = bufory.numer_klatki;
+            if (p.nr >= 0)
+                k.odcinki[static_cast<std::size_t>(p.nr)].uzyty = bufory.numer_klatki;
         }
     }
     bufory.bez_pamieci = false;
