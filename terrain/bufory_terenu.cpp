@@ -27,7 +27,8 @@
 // inner vertex starts the next segment and ends the one before exactly as in
 // the strip, so the same pixels are lit.
 //
-// Built tiles not drawn in
+// The buffers never take more than their share of the map's memory budget
+// (budzet_pamieci_mapy), at most najwiecej_buforow. Built tiles not drawn in
 // the current frame are dropped, oldest first, while the buffers hold more
 // than budzet_pamieci, and whenever memory runs out while a frame builds.
 // A tile in view that still finds no memory is drawn by the walk, the same
@@ -51,6 +52,7 @@ namespace obiekty {
 namespace {
 
 constexpr std::size_t budzet_pamieci = std::size_t{128} << 20;
+constexpr std::size_t najwiecej_buforow = std::size_t{512} << 20;
 // What is dropped at once when memory runs out while a frame builds.
 constexpr std::size_t zwalniane_naraz = std::size_t{8} << 20;
 
@@ -112,6 +114,16 @@ bryla_widzenia biezaca_bryla()
     glGetFloatv(GL_MODELVIEW_MATRIX, widok.data());
     glGetFloatv(GL_PROJECTION_MATRIX, rzut.data());
     return bryla_widzenia(widok, rzut);
+}
+
+// What the buffers may take of the map's budget: what the grid leaves, and
+// no more than najwiecej_buforow beside the layout.
+std::size_t udzial_w_budzecie()
+{
+    const std::size_t siatka = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
+    const std::size_t budzet = budzet_pamieci_mapy();
+    const std::size_t reszta = budzet - std::min(budzet, siatka);
+    return std::min(reszta, pamiec_rysowania_siatki(wysokosci.size(), wysokosci.liczba_wierszy()) + najwiecej_buforow);
 }
 
 // Brings the layout and the colours up to the keys. Draws and
@@ -346,6 +358,7 @@ void rysuj_teren_z_buforow()
                            {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
                            z->prymityw};
 
+    ustaw_udzial_buforow(udzial_w_budzecie());
     try {
         przygotuj(*z, uklad, barwy, poczatek);
     } catch (const std::bad_alloc&) {

@@ -149,6 +149,19 @@ obszar_platu odcinki_klatki::obszar(const zakres_rysowania& z, std::size_t nr) c
     return {i0, std::min(i0 + wysokosc, z.i_max + 1), j0, std::min(j0 + szerokosc, z.j_max + 1)};
 }
 
+// The tiles at the finest stride and the rows' colours: without them a
+// frame cannot leave out what lies out of view. The arrays a build works in
+// and the tiles' own are the buffers', which can do without.
+std::size_t pamiec_rysowania_siatki(std::size_t kolumny, std::size_t wiersze)
+{
+    // The finest stride draws cells 2 to C - 1 of each row.
+    const auto kolumn = static_cast<std::int64_t>(kolumny) - 3, wierszy = static_cast<std::int64_t>(wiersze) - 3;
+    const wymiary_platow w = wymiary(std::max<std::int64_t>(wierszy, 0), std::max<std::int64_t>(kolumn, 0));
+    const auto platow = static_cast<std::size_t>(w.pasow * w.w_pasie);
+    return platow * (sizeof(plat) + sizeof(bryla_widzenia::polozenie) + sizeof(std::uint32_t)) +
+           static_cast<std::size_t>(w.pasow) * sizeof(pudlo) + wiersze * sizeof(barwy_wierszy::po_wierszu);
+}
+
 void uloz_platy(odcinki_klatki& k, const zakres_rysowania& z)
 {
     k = odcinki_klatki{};

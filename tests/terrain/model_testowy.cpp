@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "bufory_terenu.h"
@@ -67,6 +68,25 @@ std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::
     for (int h : wysokosci)
         s += std::to_string(h) + "\n";
     return s;
+}
+
+std::string dane(const std::string& nazwa) { return std::string(DANE_TESTOW) + "/" + nazwa; }
+
+double pamiec_procesu(const char* pole)
+{
+    std::ifstream f("/proc/self/status");
+    std::string linia;
+    const std::string szukane = std::string(pole) + ":";
+    while (std::getline(f, linia))
+        if (linia.rfind(szukane, 0) == 0)
+            return std::strtod(linia.c_str() + szukane.size(), nullptr) * 1024.0;
+    return 0.0;
+}
+
+void wyzeruj_szczyt_pamieci()
+{
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
 }
 
 }  // namespace testy

@@ -36,6 +36,28 @@ private:
 std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
                  const std::vector<int>& wysokosci);
 
+// A fixture file, by its path under tests/ (the hostile files in dane/).
+std::string dane(const std::string& nazwa);
+
+// The process's memory: a field of /proc/self/status (VmRSS, VmHWM) in
+// bytes, and its high-water mark brought down to what it holds now.
+double pamiec_procesu(const char* pole);
+void wyzeruj_szczyt_pamieci();
+
+// The sanitizers' shadow and quarantine make a resident size that says
+// nothing of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool pod_sanitizerem = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool pod_sanitizerem = true;
+#else
+inline constexpr bool pod_sanitizerem = false;
+#endif
+#else
+inline constexpr bool pod_sanitizerem = false;
+#endif
+
 class ModelTerenu : public ::testing::Test {
 protected:
     void SetUp() override { wyzeruj_model(); }
