@@ -471,7 +471,9 @@ void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, c
             zbudowany = zbuduj_po_punktach(k, z, t, o, &poczatek);
             o.od_poczatku = true;
         } else {
-            zbudowany = !kolor_przechodzi() && zbuduj_po_punktach(k, z, t, o, nullptr);
+            // Under band colouring, only where some height lies in no band
+            // does a vertex keep the colour of the one before it.
+            zbudowany = zbuduj_po_punktach(k, z, t, o, nullptr);
         }
         if (!zbudowany)
             zbuduj_ogolnie(k, z, t, o, poczatek);

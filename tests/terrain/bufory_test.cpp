@@ -173,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
                              // Several tiles across a row, narrower than a run
                              // and of several runs.
                              mapa_testowa{"ManyTilesAcrossARow", 40, 90, 1.0, {120, 13}},
-                             mapa_testowa{"TilesOfSeveralRuns", 60, 170, 2.0, {2000, 40}}),
+                             mapa_testowa{"TilesOfSeveralRuns", 60, 170, 2.0, {2000, 40}},
+                             mapa_testowa{"HeightsInBandsAndOnTheirBounds", 30, 60, 1.0, {200, 16}, true},
+                             mapa_testowa{"HeightsInBandsOneTileABand", 30, 60, 1.0, {}, true}),
                          [](const auto& info) { return std::string(info.param.opis); });
 
 TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)
