@@ -7,7 +7,8 @@
 //                                  first frame (run by the table itself)
 //
 // Built with the raster import, the full run also starts the program on an
-// SRTM 1" tile and a DEFLATE tiled GeoTIFF of real size.
+// SRTM 1" tile and a DEFLATE tiled GeoTIFF of real size. It ends turning a
+// 4097 x 4097 map three whole turns at stride 1: what each turn builds.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -32,6 +33,7 @@
 #include "Oprogziefrm.h"
 #include "Powierzchnia.h"
 #include "bufory_terenu.h"
+#include "odcinki_terenu.h"
 #include "rysowanie.h"
 #include "obiekty.h"
 #ifdef MELVAN_GDAL
@@ -139,6 +141,45 @@ double czas_startu(const std::string& mapa, double* procesor = nullptr)
                     (zuzycie.ru_utime.tv_usec + zuzycie.ru_stime.tv_usec) * 1e-6;
     posix_spawn_file_actions_destroy(&akcje);
     return n > 0 ? std::atof(bufor) - start : -1;
+}
+
+// Whole turns of a map at stride 1 (pitch 30 degrees, 3 degrees a frame,
+// 1920 x 1080): the tiles each turn builds, so that the second turn shows
+// whether the cache holds what the view passes over, and the memory.
+void obroty(TOpenGL& okno, int bok)
+{
+    const std::string mapa = plik_tymczasowy("obroty.ckrv");
+    const usun_przy_wyjsciu sprzatanie{mapa};
+    zapisz_mape(mapa, bok);
+    obiekty::zwolnij_bufory();
+    obiekty::wysokosci.zwolnij();
+    const double przed = status_kb("VmRSS");
+    wyzeruj_szczyt();
+    okno.nazwa_pliku(QString::fromStdString(mapa));
+    ustaw_rozmiar(okno, 1920, 1080);
+    obiekty::ustaw_precyzje(1);
+    obiekty::ustaw_kolorowanie(true);
+    okno.Powierzchnia->makeCurrent();
+    okno.spinx = 30.0;
+    okno.spiny = 0;
+    std::printf("turning a %d x %d map at stride 1, mesh, band colouring, 1920x1080, 120 frames a turn:", bok, bok);
+    for (int obrot = 1; obrot <= 3; ++obrot) {
+        const std::size_t przed_budowa = obiekty::zbudowane_platy.po_punktach + obiekty::zbudowane_platy.ogolnie;
+        for (int n = 0; n < 120; ++n) {
+            okno.spiny += 3.0;
+            okno.RysujScene();
+            glFinish();
+        }
+        std::printf(" turn %d builds %zu tiles;", obrot,
+                    obiekty::zbudowane_platy.po_punktach + obiekty::zbudowane_platy.ogolnie - przed_budowa);
+    }
+    okno.Powierzchnia->doneCurrent();
+    const double siatka = static_cast<double>(obiekty::wysokosci.size() * obiekty::wysokosci.liczba_wierszy() * 4);
+    std::printf(" buffers held %.1f MiB; peak over the bare window's: grid %+.1f MiB\n\n",
+                static_cast<double>(obiekty::pamiec_buforow()) / mib, (status_kb("VmHWM") - przed - siatka) / mib);
+    obiekty::ustaw_kolorowanie(false);
+    obiekty::zwolnij_bufory();
+    obiekty::wysokosci.zwolnij();
 }
 
 }  // namespace
@@ -290,6 +331,7 @@ int main(int argc, char** argv)
                     (wczytana - start) * 1e3, pierwsza * 1e3, zbudowane, przejscie * 1e3);
         obiekty::zwolnij_bufory();
         obiekty::wysokosci.zwolnij();
+        obroty(okno, 4097);
     }
 
     return 0;
