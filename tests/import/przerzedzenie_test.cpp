@@ -23,25 +23,9 @@ using testy::zapisz_geotiff;
 
 namespace {
 
-std::vector<std::string> informacje;
-void zapamietaj(const std::string& tekst) { informacje.push_back(tekst); }
-
 // The memory guard lowered and the information box captured for one test.
-class Przerzedzenie : public testy::Import {
+class Przerzedzenie : public testy::ImportZBudzetem {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        informacje.clear();
-        pokaz_informacje = &zapamietaj;
-    }
-    void TearDown() override
-    {
-        pokaz_informacje = nullptr;
-        limit_pamieci_mapy = 0;
-        Import::TearDown();
-    }
-
     // The step the box names, after checking its form and both sizes.
     int krok_z_informacji(int C, int R)
     {

@@ -23,9 +23,6 @@ constexpr std::size_t budzet = std::size_t{256} << 20;
 // GDAL's own state and the recording GL's record of the frame come on top.
 constexpr double zapas = 48 * mib;
 
-std::vector<std::string> informacje;
-void zapamietaj(const std::string& tekst) { informacje.push_back(tekst); }
-
 // 20000 x 20000 cells in 75 KB: every tile but one never written.
 std::string rzadki_geotiff(const std::string& folder)
 {
@@ -52,20 +49,12 @@ struct wrogi_plik {
     int bok = 30000;
 };
 
-class Wrogie : public testy::Import, public ::testing::WithParamInterface<wrogi_plik> {
+class Wrogie : public testy::ImportZBudzetem, public ::testing::WithParamInterface<wrogi_plik> {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        informacje.clear();
-        pokaz_informacje = &zapamietaj;
-    }
     void TearDown() override
     {
-        pokaz_informacje = nullptr;
-        limit_pamieci_mapy = 0;
         nagrywarka::domyslne_macierze();
-        Import::TearDown();
+        ImportZBudzetem::TearDown();
     }
 };
 
