@@ -138,7 +138,6 @@ void przygotuj(const zakres_rysowania& z, const klucz_ukladu& uklad, const klucz
         bufory.polozenia.assign(k.platy.size(), bryla_widzenia::polozenie::poza);
         bufory.w_widoku.clear();
         bufory.w_widoku.reserve(k.platy.size());
-        bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);
         bufory.uklad = uklad;
         bufory.uklad_wazny = true;
     }
@@ -214,6 +213,12 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
         }
     }
     bufory.bez_pamieci = false;
+    try {
+        bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);
+    } catch (const std::bad_alloc&) {
+        // Tiles partly in view are then drawn whole: what lies out of view
+        // lights no pixel.
+    }
     for (const std::uint32_t nr : bufory.w_widoku) {
         if (k.platy[nr].nr >= 0)
             continue;
@@ -259,7 +264,8 @@ void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std
     const auto w_wierszu = static_cast<std::size_t>(t.kolumn());
     const GLushort* indeksy;
     std::size_t ile;
-    if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz) {
+    if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz ||
+        bufory.widoczne.capacity() < o.indeksy.size()) {
         indeksy = o.indeksy.data() + static_cast<std::size_t>(ia - t.i0) * w_wierszu * na_komorke;
         ile = static_cast<std::size_t>(ib - ia) * w_wierszu * na_komorke;
     } else {
