@@ -123,6 +123,18 @@ public:
     {
         std::int32_t* cel = komorka(r, c);
         std::int32_t mn = najnizsza, mx = najwyzsza;
+        if (!brak_calkowity_ && !maska) {
+            // Every cell valid: a loop the compiler makes vector operations
+            // of, for rasters of a billion cells.
+            for (std::size_t i = 0; i < n; ++i) {
+                mn = std::min(mn, cel[i]);
+                mx = std::max(mx, cel[i]);
+            }
+            najnizsza = mn;
+            najwyzsza = mx;
+            waznych += n;
+            return;
+        }
         std::size_t wazne = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::int32_t h = cel[i];

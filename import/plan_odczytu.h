@@ -46,7 +46,8 @@ struct odczyt {
     std::size_t wierszy_pasa() const;
     // Bytes the grid and everything read alongside it take: GDAL's blocks
     // of a strip (or one block), the values converted, the mask, the
-    // nodata flags and the bands' sample.
+    // nodata flags and the bands' sample; and what the drawing needs beside
+    // its buffers.
     std::size_t potrzeba() const;
     bool miesci_sie() const;
 };

@@ -1,31 +1,38 @@
 // The buffered terrain drawing.
 //
 // It draws exactly the picture of the cell-by-cell walk (rysuj_teren_wprost),
-// from arrays built once per change of the map, a display setting or the
-// colour a frame starts with, and leaves out runs of cells wholly outside the
-// view.
+// from arrays built when first in view and kept while a map, a display
+// setting and the colour a frame starts with stay, and leaves out what lies
+// wholly outside the view.
 //
-// The frame's cells, in the order the walk draws them (row after row), are
-// cut into segments: contiguous runs of that order of at most
-// komorek_w_odcinku cells, each with its own vertex, colour and index arrays,
-// built when first in view and drawn in order. So the primitives keep their
-// order, and only a segment's own vertices are shared within it. A vertex is
-// shared only between uses of the same grid point with the same colour: where
-// band colouring matches no band, a vertex keeps the colour of the one drawn
-// before it, and the uses of one grid point may differ. Segments are cut
-// further into runs of at most komorek_w_kawalku cells of one row, whose
-// bounding boxes decide what is wholly outside the view; a segment's runs in
-// view go to the GL in one call.
+// The frame's cells are cut into tiles (odcinki_terenu.h): a band of rows by
+// a block of columns, each with its own vertex, colour and index arrays,
+// built only when in view, so a frame never reads the cells of a tile far
+// from the view. Whether a tile is in view is told first by its column, of
+// any height, against the frustum's shadow on the ground; once that meets
+// the view, by the box of its cells, read for the purpose; within a tile,
+// by the boxes of its runs. The
+// primitives keep the walk's order: a band whose only tile in view is one
+// goes to the GL in one call, its runs in view gathered; where several tiles
+// of a band are in view, each row goes tile after tile, one call each.
+//
+// A vertex is shared only between uses of the same grid point with the same
+// colour. Where every vertex of a tile sets its own colour (or none of the
+// frame ever does), a grid point needs one vertex; where band colouring
+// matches no band at some height, a vertex keeps the colour of the one drawn
+// before it, the uses of one grid point may differ, and the colour each row
+// of the tile starts with is found walking back from it (odcinki_terenu.cpp).
 //
 // Mesh cells become three GL_LINES segments (A-B, B-C', C'-D): a strip's
 // inner vertex starts the next segment and ends the one before exactly as in
 // the strip, so the same pixels are lit.
 //
-// Built segments not drawn in the current frame are dropped, oldest first,
-// while the buffers hold more than budzet_pamieci. Should memory run out
-// while the frame's buffers are built, they are all freed and the frame,
-// like every frame after it until the map or a setting changes, is drawn by
-// the walk: the same picture, only slower, and no error on every frame.
+// The buffers never take more than their share of the map's memory budget
+// (budzet_pamieci_mapy), at most najwiecej_buforow. Built tiles not drawn in
+// the current frame are dropped, oldest first, while the buffers hold more
+// than budzet_pamieci, and whenever memory runs out while a frame builds.
+// A tile in view that still finds no memory is drawn by the walk, the same
+// picture, only slower, and no error; the next frames try to build it again.
 
 #include "bufory_terenu.h"
 
@@ -45,22 +52,26 @@ namespace obiekty {
 namespace {
 
 constexpr std::size_t budzet_pamieci = std::size_t{128} << 20;
+constexpr std::size_t najwiecej_buforow = std::size_t{512} << 20;
+// What is dropped at once when memory runs out while a frame builds.
+constexpr std::size_t zwalniane_naraz = std::size_t{8} << 20;
 
-// What the segments' positions and boxes are made from.
+// What the tiles' positions and boxes are made from.
 struct klucz_ukladu {
     std::uint64_t zmiany_siatki;
     std::size_t kolumny_siatki, wiersze_siatki;
     std::int64_t s, k0, i_max, j_max, x0, z0;
     std::uint64_t bity_skali;
+    ksztalt_platow ksztalt;
     bool operator==(const klucz_ukladu&) const = default;
 };
 
-// What the colours and indices are made from, on top of the layout.
+// What the colours and indices are made from, on top of the layout; the
+// colour the frame starts with apart, since few tiles depend on it.
 struct klucz_barw {
     std::int32_t wyroznienie;
     bool koloruj;
     std::array<std::int32_t, 8> pasma;
-    barwa poczatek;  // only where a vertex can keep the colour before it
     GLenum prymityw;
     bool operator==(const klucz_barw&) const = default;
 };
@@ -71,19 +82,18 @@ struct stan_buforow {
     klucz_ukladu uklad{};
     bool barwy_wazne = false;
     klucz_barw barwy{};
+    barwa poczatek{};  // only where a vertex can keep the colour before it
     odcinki_klatki klatka;
     std::uint64_t numer_klatki = 0;
-
-    // Set when memory ran out, with the keys of the frame it ran out in.
+    // Whether the last frame walked cells for lack of memory.
     bool bez_pamieci = false;
-    klucz_ukladu uklad_bez_pamieci{};
-    klucz_barw barwy_bez_pamieci{};
 
-    // What one frame draws: each segment's place against the view, and the
-    // indices of a segment's runs in view. Sized before anything is drawn.
+    // What one frame draws: each tile's place against the view, the tiles
+    // in view in drawing order, and the indices gathered for one call.
+    // Sized with the layout, before anything is drawn.
     tablica<bryla_widzenia::polozenie> polozenia;
+    tablica<std::uint32_t> w_widoku;
     tablica<GLushort> widoczne;
-    tablica<odcinek*> do_zwolnienia;
 };
 
 stan_buforow bufory;
@@ -106,100 +116,234 @@ bryla_widzenia biezaca_bryla()
     return bryla_widzenia(widok, rzut);
 }
 
-// Brings the layout and the colours up to the keys, and builds every segment
-// in view. Draws nothing, so that running out of memory here leaves the
-// frame undrawn.
-void przygotuj(const zakres_rysowania& z, const klucz_ukladu& uklad, const klucz_barw& barwy,
-               const bryla_widzenia& bryla)
+// What the buffers may take of the map's budget: what the grid leaves, and
+// no more than najwiecej_buforow beside the layout.
+std::size_t udzial_w_budzecie()
+{
+    const std::size_t siatka = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
+    const std::size_t budzet = budzet_pamieci_mapy();
+    const std::size_t reszta = budzet - std::min(budzet, siatka);
+    return std::min(reszta, pamiec_rysowania_siatki(wysokosci.size(), wysokosci.liczba_wierszy()) + najwiecej_buforow);
+}
+
+// Brings the layout and the colours up to the keys. Draws and
+// builds nothing.
+void przygotuj(const zakres_rysowania& z, const klucz_ukladu& uklad, const klucz_barw& barwy, const barwa& poczatek)
 {
     odcinki_klatki& k = bufory.klatka;
     if (!bufory.uklad_wazny || !(bufory.uklad == uklad)) {
         bufory.uklad_wazny = bufory.barwy_wazne = false;
-        uloz_odcinki(k, z);
+        bufory.klatka = odcinki_klatki{};
+        uloz_platy(k, z);
+        bufory.polozenia.assign(k.platy.size(), bryla_widzenia::polozenie::poza);
+        bufory.w_widoku.clear();
+        bufory.w_widoku.reserve(k.platy.size());
         bufory.uklad = uklad;
         bufory.uklad_wazny = true;
-        bufory.polozenia.resize(k.odcinki.size());
-        bufory.do_zwolnienia.reserve(k.odcinki.size());
-        bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_odcinku) * 6);
     }
+    const bool przechodzi = kolor_przechodzi();
     if (!bufory.barwy_wazne || !(bufory.barwy == barwy)) {
-        ustal_barwy_wejsciowe(k, z, barwy.poczatek);
+        for (std::size_t nr = 0; nr < k.platy.size(); ++nr)
+            zwolnij_plat(k, nr);
+        zapomnij_barwy(k, z);
         bufory.barwy = barwy;
+        bufory.poczatek = poczatek;
         bufory.barwy_wazne = true;
+    } else if (przechodzi && !(bufory.poczatek == poczatek)) {
+        for (std::size_t nr = 0; nr < k.platy.size(); ++nr)
+            if (k.platy[nr].nr >= 0 && k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)].od_poczatku)
+                zwolnij_plat(k, nr);
+        bufory.poczatek = poczatek;
     }
-    for (std::size_t n = 0; n < k.odcinki.size(); ++n) {
-        odcinek& o = k.odcinki[n];
-        bufory.polozenia[n] = bryla.gdzie(o.p);
-        if (bufory.polozenia[n] != bryla_widzenia::polozenie::poza && !o.zbudowany)
-            zbuduj_odcinek(k, z, o);
+}
+
+// Drops built tiles the current frame does not draw, oldest first, at least
+// bajtow of them where there are so many; false when there was none.
+bool zwolnij_nieuzywane(std::size_t bajtow)
+{
+    odcinki_klatki& k = bufory.klatka;
+    auto& stare = k.do_zwolnienia;
+    stare.clear();
+    for (std::size_t m = 0; m < k.odcinki.size(); ++m) {
+        const odcinek& o = k.odcinki[m];
+        if (k.platy[o.plat].nr == static_cast<std::int32_t>(m) && o.uzyty != bufory.numer_klatki)
+            stare.push_back(static_cast<std::int32_t>(m));
     }
+    if (stare.empty())
+        return false;
+    std::sort(stare.begin(), stare.end(), [&](std::int32_t a, std::int32_t c) {
+        return k.odcinki[static_cast<std::size_t>(a)].uzyty < k.odcinki[static_cast<std::size_t>(c)].uzyty;
+    });
+    std::size_t zwolnione = 0;
+    for (const std::int32_t m : stare) {
+        if (zwolnione >= bajtow)
+            break;
+        const odcinek& o = k.odcinki[static_cast<std::size_t>(m)];
+        zwolnione += o.pamiec();
+        zwolnij_plat(k, o.plat);
+    }
+    return true;
+}
+
+// Finds the tiles in view, in drawing order, and builds those not built.
+void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
+{
+    odcinki_klatki& k = bufory.klatka;
+    ++bufory.numer_klatki;
+    bufory.w_widoku.clear();
+    const auto w_pasie = static_cast<std::size_t>(k.w_pasie);
+    const auto slup = [&](const pudlo& p) { return bryla.slup_w_widoku(p.min[0], p.max[0], p.min[2], p.max[2]); };
+    for (std::size_t pas = 0; pas < k.pasy.size(); ++pas) {
+        if (!slup(k.pasy[pas]))
+            continue;
+        for (std::size_t nr = pas * w_pasie; nr < (pas + 1) * w_pasie; ++nr) {
+            plat& p = k.platy[nr];
+            bufory.polozenia[nr] = bryla_widzenia::polozenie::poza;
+            if (!p.wysokosci_znane) {
+                if (!slup(p.p))
+                    continue;
+                zmierz_plat(k, z, nr);
+            }
+            bufory.polozenia[nr] = bryla.gdzie(p.p);
+            if (bufory.polozenia[nr] == bryla_widzenia::polozenie::poza)
+                continue;
+            bufory.w_widoku.push_back(static_cast<std::uint32_t>(nr));
+            if (p.nr >= 0)
+                k.odcinki[static_cast<std::size_t>(p.nr)].uzyty = bufory.numer_klatki;
+        }
+    }
+    bufory.bez_pamieci = false;
+    try {
+        bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);
+    } catch (const std::bad_alloc&) {
+        // Tiles partly in view are then drawn whole: what lies out of view
+        // lights no pixel.
+    }
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        if (k.platy[nr].nr >= 0)
+            continue;
+        for (;;) {
+            try {
+                zbuduj_plat(k, z, nr, bufory.poczatek);
+                break;
+            } catch (const std::bad_alloc&) {
+                if (!zwolnij_nieuzywane(zwalniane_naraz)) {
+                    bufory.bez_pamieci = true;
+                    return;
+                }
+            }
+        }
+        k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)].uzyty = bufory.numer_klatki;
+        // Its box is exact now.
+        bufory.polozenia[nr] = bryla.gdzie(k.platy[nr].p);
+    }
+}
+
+// Rows [ia, ib) of tile nr: from its arrays in one call, or walked where it
+// could not be built.
+void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr, std::int64_t ia,
+                     std::int64_t ib)
+{
+    odcinki_klatki& k = bufory.klatka;
+    const obszar_platu t = k.obszar(z, nr);
+    if (k.platy[nr].nr < 0) {
+        const bool przechodzi = kolor_przechodzi();
+        for (std::int64_t i = ia; i < ib; ++i) {
+            if (przechodzi) {
+                // After arrays the current colour is undefined; the walk's
+                // is the one its vertices before this row left.
+                const barwa b = barwa_przed(k, z, i, t.j0).value_or(bufory.poczatek);
+                glColor3f(b.r, b.g, b.b);
+            }
+            rysuj_komorki_wprost(z, i, t.j0, t.j1);
+        }
+        return;
+    }
+    const odcinek& o = k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)];
+    const std::size_t na_komorke = indeksow_na_komorke(z);
+    const auto w_wierszu = static_cast<std::size_t>(t.kolumn());
+    const GLushort* indeksy;
+    std::size_t ile;
+    if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz ||
+        bufory.widoczne.capacity() < o.indeksy.size()) {
+        indeksy = o.indeksy.data() + static_cast<std::size_t>(ia - t.i0) * w_wierszu * na_komorke;
+        ile = static_cast<std::size_t>(ib - ia) * w_wierszu * na_komorke;
+    } else {
+        // The runs in view, in order, gathered into one call (within the
+        // capacity reserved for a whole tile).
+        bufory.widoczne.clear();
+        const auto kawalkow = static_cast<std::size_t>(t.kawalkow_w_wierszu());
+        for (std::int64_t i = ia; i < ib; ++i) {
+            const auto wiersz = static_cast<std::size_t>(i - t.i0);
+            for (std::size_t q = 0; q < kawalkow; ++q) {
+                const std::int64_t j = t.j0 + static_cast<std::int64_t>(q) * komorek_w_kawalku;
+                const std::int64_t do_ = std::min(j + komorek_w_kawalku, t.j1);
+                const GLfloat* y = o.wysokosci_kawalkow.data() + 2 * (wiersz * kawalkow + q);
+                const pudlo p{{static_cast<float>(j * z.s - z.x0), y[0], static_cast<float>(i * z.s - z.z0)},
+                              {static_cast<float>(do_ * z.s - z.x0), y[1], static_cast<float>((i + 1) * z.s - z.z0)}};
+                if (bryla.gdzie(p) == bryla_widzenia::polozenie::poza)
+                    continue;
+                const auto od = o.indeksy.begin() +
+                                static_cast<std::ptrdiff_t>((wiersz * w_wierszu + static_cast<std::size_t>(j - t.j0)) *
+                                                            na_komorke);
+                bufory.widoczne.insert(bufory.widoczne.end(), od,
+                                       od + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(do_ - j) * na_komorke));
+            }
+        }
+        indeksy = bufory.widoczne.data();
+        ile = bufory.widoczne.size();
+    }
+    if (ile == 0)
+        return;
+    if (o.polozenia_calkowite.empty())
+        glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
+    else
+        glVertexPointer(3, GL_INT, 0, o.polozenia_calkowite.data());
+    if (o.jednolita) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor3f(o.barwa_jednolita.r, o.barwa_jednolita.g, o.barwa_jednolita.b);
+    } else {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+    }
+    glDrawElements(prymityw_tablic(z), static_cast<GLsizei>(ile), GL_UNSIGNED_SHORT, indeksy);
 }
 
 void narysuj(const zakres_rysowania& z, const bryla_widzenia& bryla)
 {
     odcinki_klatki& k = bufory.klatka;
-    ++bufory.numer_klatki;
+    const auto& w_widoku = bufory.w_widoku;
+    const auto w_pasie = static_cast<std::uint32_t>(k.w_pasie);
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (std::size_t n = 0; n < k.odcinki.size(); ++n) {
-        const auto gdzie = bufory.polozenia[n];
-        if (gdzie == bryla_widzenia::polozenie::poza)
-            continue;
-        odcinek& o = k.odcinki[n];
-        o.uzyty = bufory.numer_klatki;
-        if (o.polozenia_calkowite.empty())
-            glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
-        else
-            glVertexPointer(3, GL_INT, 0, o.polozenia_calkowite.data());
-        if (o.jednolita) {
-            glDisableClientState(GL_COLOR_ARRAY);
-            glColor3f(o.barwa_jednolita.r, o.barwa_jednolita.g, o.barwa_jednolita.b);
+    for (std::size_t od = 0; od < w_widoku.size();) {
+        const std::uint32_t pas = w_widoku[od] / w_pasie;
+        std::size_t do_ = od;
+        while (do_ < w_widoku.size() && w_widoku[do_] / w_pasie == pas)
+            ++do_;
+        const obszar_platu t = k.obszar(z, w_widoku[od]);
+        if (do_ - od == 1) {
+            narysuj_wiersze(z, bryla, w_widoku[od], t.i0, t.i1);
         } else {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+            // Row after row, so that the primitives keep the walk's order.
+            for (std::int64_t i = t.i0; i < t.i1; ++i)
+                for (std::size_t n = od; n < do_; ++n)
+                    if (bufory.polozenia[w_widoku[n]] != bryla_widzenia::polozenie::poza)
+                        narysuj_wiersze(z, bryla, w_widoku[n], i, i + 1);
         }
-        if (gdzie == bryla_widzenia::polozenie::wewnatrz) {
-            glDrawElements(prymityw_tablic(z), static_cast<GLsizei>(o.indeksy.size()), GL_UNSIGNED_SHORT,
-                           o.indeksy.data());
-            continue;
-        }
-        // The runs in view, in order, gathered into one call (within the
-        // capacity reserved for a whole segment).
-        const std::size_t na_komorke = indeksow_na_komorke(z);
-        bufory.widoczne.clear();
-        for (std::uint32_t nr = o.kawalki_od; nr < o.kawalki_od + o.kawalki_ile; ++nr) {
-            const kawalek& kw = k.kawalki[nr];
-            if (bryla.gdzie(kw.p) != bryla_widzenia::polozenie::poza)
-                bufory.widoczne.insert(bufory.widoczne.end(), o.indeksy.begin() + kw.od * na_komorke,
-                                       o.indeksy.begin() + (kw.od + kw.ile) * na_komorke);
-        }
-        if (!bufory.widoczne.empty())
-            glDrawElements(prymityw_tablic(z), static_cast<GLsizei>(bufory.widoczne.size()), GL_UNSIGNED_SHORT,
-                           bufory.widoczne.data());
+        od = do_;
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     // The arrays leave the current colour undefined; the walk would have left
     // its last vertex's, which the next frame or the plane carries on from.
-    glColor3f(k.koniec.r, k.koniec.g, k.koniec.b);
+    const barwa koniec = barwa_na_koncu(k, z, bufory.poczatek);
+    glColor3f(koniec.r, koniec.g, koniec.b);
 }
 
 void ogranicz_pamiec()
 {
-    odcinki_klatki& k = bufory.klatka;
-    if (k.pamiec <= budzet_pamieci)
-        return;
-    auto& stare = bufory.do_zwolnienia;
-    stare.clear();
-    for (auto& o : k.odcinki)
-        if (o.zbudowany && o.uzyty != bufory.numer_klatki)
-            stare.push_back(&o);
-    std::sort(stare.begin(), stare.end(), [](const odcinek* a, const odcinek* c) { return a->uzyty < c->uzyty; });
-    for (odcinek* o : stare) {
-        if (k.pamiec <= budzet_pamieci)
-            break;
-        k.pamiec -= o->pamiec();
-        o->zwolnij();
-    }
+    if (bufory.klatka.pamiec > budzet_pamieci)
+        zwolnij_nieuzywane(bufory.klatka.pamiec - budzet_pamieci);
 }
 
 }  // namespace
@@ -211,44 +355,32 @@ void rysuj_teren_z_buforow()
         return;
 
     const klucz_ukladu uklad{wysokosci.zmiany(), wysokosci.size(), wysokosci.liczba_wierszy(), z->s, z->k0,
-                             z->i_max, z->j_max, z->x0, z->z0, bity(skala)};
+                             z->i_max, z->j_max, z->x0, z->z0, bity(skala), ksztalt_platu};
     std::array<GLfloat, 4> biezacy;
     glGetFloatv(GL_CURRENT_COLOR, biezacy.data());
     const barwa poczatek = kolor_przechodzi() ? barwa{biezacy[0], biezacy[1], biezacy[2]} : barwa{};
     const klucz_barw barwy{wyroznienie,
                            koloruj,
                            {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
-                           poczatek,
                            z->prymityw};
 
-    if (bufory.bez_pamieci) {
-        if (bufory.uklad_bez_pamieci == uklad && bufory.barwy_bez_pamieci == barwy) {
-            rysuj_teren_wprost();
-            return;
-        }
-        bufory.bez_pamieci = false;  // something changed: the buffers are tried again
-    }
-
-    const bryla_widzenia bryla = biezaca_bryla();
+    ustaw_udzial_buforow(udzial_w_budzecie());
     try {
-        przygotuj(*z, uklad, barwy, bryla);
+        przygotuj(*z, uklad, barwy, poczatek);
     } catch (const std::bad_alloc&) {
+        // Not even the layout: the whole frame is walked.
         zwolnij_bufory();
         bufory.bez_pamieci = true;
-        bufory.uklad_bez_pamieci = uklad;
-        bufory.barwy_bez_pamieci = barwy;
         rysuj_teren_wprost();
         return;
     }
+    const bryla_widzenia bryla = biezaca_bryla();
+    zbuduj_widoczne(*z, bryla);
     narysuj(*z, bryla);
     ogranicz_pamiec();
 }
 
-std::size_t pamiec_buforow()
-{
-    const odcinki_klatki& k = bufory.klatka;
-    return k.pamiec + k.odcinki.capacity() * sizeof(odcinek) + k.kawalki.capacity() * sizeof(kawalek);
-}
+std::size_t pamiec_buforow() { return zajeta_pamiec_buforow(); }
 
 void zwolnij_bufory()
 {

@@ -1,5 +1,5 @@
-// Building the buffered drawing's segments: their layout, the colour each
-// starts with, and their vertex, colour and index arrays.
+// Building the buffered drawing's pieces: the frame's tiles, the colour each
+// row of cells starts with, and a tile's vertex, colour and index arrays.
 
 #include "odcinki_terenu.h"
 
@@ -12,28 +12,37 @@
 namespace obiekty {
 
 std::size_t limit_pamieci_buforow = static_cast<std::size_t>(-1);
+ksztalt_platow ksztalt_platu;
+liczniki_budowy zbudowane_platy;
 
 namespace {
 
 std::size_t zajete = 0;
+std::size_t udzial = static_cast<std::size_t>(-1);
 
 }  // namespace
+
+void ustaw_udzial_buforow(std::size_t bajtow) { udzial = bajtow; }
 
 std::size_t zajeta_pamiec_buforow() { return zajete; }
 
 void zajmij_pamiec_buforow(std::size_t bajtow)
 {
-    if (bajtow > limit_pamieci_buforow - std::min(zajete, limit_pamieci_buforow))
+    const std::size_t limit = std::min(limit_pamieci_buforow, udzial);
+    if (bajtow > limit - std::min(zajete, limit))
         throw std::bad_alloc();
     zajete += bajtow;
 }
 
 void oddaj_pamiec_buforow(std::size_t bajtow) noexcept { zajete -= std::min(zajete, bajtow); }
 
+// --- Tiles ---------------------------------------------------------------------
+
 std::size_t odcinek::pamiec() const
 {
     return polozenia.capacity() * sizeof(GLfloat) + polozenia_calkowite.capacity() * sizeof(GLint) +
-           kolory.capacity() * sizeof(GLfloat) + indeksy.capacity() * sizeof(GLushort);
+           kolory.capacity() * sizeof(GLfloat) + indeksy.capacity() * sizeof(GLushort) +
+           wysokosci_kawalkow.capacity() * sizeof(GLfloat);
 }
 
 void odcinek::zwolnij()
@@ -42,136 +51,206 @@ void odcinek::zwolnij()
     tablica<GLint>().swap(polozenia_calkowite);
     tablica<GLfloat>().swap(kolory);
     tablica<GLushort>().swap(indeksy);
-    zbudowany = false;
+    tablica<GLfloat>().swap(wysokosci_kawalkow);
+    jednolita = false;
+    od_poczatku = false;
 }
 
-// Whether a vertex can keep the colour of the one before it: band colouring
-// where no band matches, or a highlight mode that sets no colour at all.
 bool kolor_przechodzi() { return (wyroznienie == 0 && koloruj) || wyroznienie < 0 || wyroznienie > 4; }
 
 namespace {
 
-// The cell of the frame's order k, as (row i, column j) of cells.
-struct komorka {
-    std::int64_t i, j;
-};
-komorka komorka_nr(const zakres_rysowania& z, std::int64_t k)
-{
-    const std::int64_t n = z.kolumn_komorek();
-    return {z.k0 + k / n, z.k0 + k % n};
-}
-
-// A grid point in units of the stride.
-struct punkt {
-    std::int64_t kolumna, wiersz;
+// A tile's size, for a frame of wierszy x kolumn cells: as wide as a row up
+// to najszerszy_plat, the rows' tiles of one width, as many rows as fit.
+struct wymiary_platow {
+    std::int64_t szerokosc, wysokosc, pasow, w_pasie;
 };
 
-// The four grid points of a cell, in drawing order: A, B, C', D.
-std::array<punkt, 4> rogi(const komorka& k)
+wymiary_platow wymiary(std::int64_t wierszy, std::int64_t kolumn)
 {
-    return {{{k.j + 1, k.i}, {k.j, k.i}, {k.j, k.i + 1}, {k.j + 1, k.i + 1}}};
+    if (wierszy <= 0 || kolumn <= 0)
+        return {1, 1, 0, 0};
+    const std::int64_t komorek = std::clamp<std::int64_t>(ksztalt_platu.komorek, 1, komorek_w_placie);
+    const std::int64_t najszerszy = std::clamp<std::int64_t>(ksztalt_platu.szerokosc, 1, komorek);
+    const std::int64_t w_pasie = (kolumn + najszerszy - 1) / najszerszy;
+    const std::int64_t szerokosc = (kolumn + w_pasie - 1) / w_pasie;
+    const std::int64_t wysokosc = std::max<std::int64_t>(1, komorek / szerokosc);
+    return {szerokosc, wysokosc, (wierszy + wysokosc - 1) / wysokosc, w_pasie};
 }
 
+// The raw height at a grid point given in units of the stride.
 std::int32_t wysokosc(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz)
 {
     return wysokosci.wiersz(static_cast<std::size_t>(wiersz * z.s))[kolumna * z.s];
 }
 
-}  // namespace
-
-void uloz_odcinki(odcinki_klatki& k, const zakres_rysowania& z)
+// The colour a vertex of height h is left with, when it sets one.
+std::optional<barwa> barwa_punktu(std::int32_t h)
 {
-    for (auto& o : k.odcinki)
-        o.zwolnij();
-    k.odcinki.clear();
-    k.kawalki.clear();
-    k.pamiec = 0;
-
-    const std::int64_t wierszy = z.wierszy_komorek();
-    const std::int64_t kolumn = z.kolumn_komorek();
-    const std::int64_t n = wierszy * kolumn;
-    for (std::int64_t od = 0; od < n; od += komorek_w_odcinku) {
-        odcinek o;
-        o.od = od;
-        o.ile = static_cast<std::uint32_t>(std::min(komorek_w_odcinku, n - od));
-        o.kawalki_od = static_cast<std::uint32_t>(k.kawalki.size());
-        bool pierwszy = true;
-        for (std::int64_t nr = 0; nr < o.ile;) {
-            const komorka start = komorka_nr(z, od + nr);
-            const std::int64_t do_konca_wiersza = z.j_max - start.j + 1;
-            const std::int64_t ile = std::min({komorek_w_kawalku, do_konca_wiersza, std::int64_t{o.ile} - nr});
-            pudlo p;
-            p.min = {static_cast<float>(start.j * z.s - z.x0), 0.0f, static_cast<float>(start.i * z.s - z.z0)};
-            p.max = {static_cast<float>((start.j + ile) * z.s - z.x0), 0.0f,
-                     static_cast<float>((start.i + 1) * z.s - z.z0)};
-            // The drawn height never decreases with the raw one for a
-            // positive scale and never increases for a negative one, so the
-            // raw extremes give the drawn ones.
-            std::int32_t dol = std::numeric_limits<std::int32_t>::max();
-            std::int32_t gora = std::numeric_limits<std::int32_t>::min();
-            for (std::int64_t wiersz = start.i; wiersz <= start.i + 1; ++wiersz)
-                for (std::int64_t kolumna = start.j; kolumna <= start.j + ile; ++kolumna) {
-                    const std::int32_t h = wysokosc(z, kolumna, wiersz);
-                    dol = std::min(dol, h);
-                    gora = std::max(gora, h);
-                }
-            const std::int32_t y1 = wysokosc_rysowana(dol), y2 = wysokosc_rysowana(gora);
-            p.min[1] = static_cast<float>(std::min(y1, y2));
-            p.max[1] = static_cast<float>(std::max(y1, y2));
-            k.kawalki.push_back({static_cast<std::uint32_t>(nr), static_cast<std::uint32_t>(ile), p});
-            if (pierwszy)
-                o.p = p;
-            else
-                o.p.dodaj(p);
-            pierwszy = false;
-            nr += ile;
-        }
-        o.kawalki_ile = static_cast<std::uint32_t>(k.kawalki.size()) - o.kawalki_od;
-        k.odcinki.push_back(std::move(o));
-    }
+    std::optional<barwa> wynik;
+    wybierz_barwy(h, [&](const barwa& b) { wynik = b; });
+    return wynik;
 }
 
-void ustal_barwy_wejsciowe(odcinki_klatki& k, const zakres_rysowania& z, const barwa& poczatek)
+// The four grid points of cell (i, j), in drawing order: A, B, C', D.
+struct punkt {
+    std::int64_t kolumna, wiersz;
+};
+std::array<punkt, 4> rogi(std::int64_t i, std::int64_t j)
 {
-    for (auto& o : k.odcinki)
-        o.zwolnij();
-    k.pamiec = 0;
+    return {{{j + 1, i}, {j, i}, {j, i + 1}, {j + 1, i + 1}}};
+}
 
-    const std::int64_t n = z.wierszy_komorek() * z.kolumn_komorek();
-    if (n == 0) {
-        k.koniec = poczatek;
-        return;
+// The last colour the cells [k0, j) of row i set, walked backwards.
+std::optional<barwa> ostatnia_w_wierszu(const zakres_rysowania& z, std::int64_t i, std::int64_t j)
+{
+    for (std::int64_t c = j - 1; c >= z.k0; --c) {
+        const auto r = rogi(i, c);
+        for (int v = 3; v >= 0; --v)
+            if (const auto b = barwa_punktu(wysokosc(z, r[v].kolumna, r[v].wiersz)))
+                return b;
     }
+    return std::nullopt;
+}
+
+// The colour after row i as the frame's own vertices leave it; every row
+// found on the way is remembered.
+std::optional<barwa> po_wierszu(odcinki_klatki& k, const zakres_rysowania& z, std::int64_t i)
+{
+    using stan = barwy_wierszy::stan;
+    auto& wiersze = k.barwy.wiersze;
+    std::int64_t r = i;
+    barwy_wierszy::po_wierszu wynik{stan::poczatek, {}};
+    for (; r >= z.k0; --r) {
+        const auto& w = wiersze[static_cast<std::size_t>(r - z.k0)];
+        if (w.s != stan::nieznany) {
+            wynik = w;
+            break;
+        }
+        if (const auto b = ostatnia_w_wierszu(z, r, z.j_max + 1)) {
+            wynik = {stan::barwa, *b};
+            break;
+        }
+    }
+    for (std::int64_t w = std::max(r, z.k0); w <= i; ++w)
+        wiersze[static_cast<std::size_t>(w - z.k0)] = wynik;
+    if (wynik.s == stan::barwa)
+        return wynik.b;
+    return std::nullopt;
+}
+
+}  // namespace
+
+obszar_platu odcinki_klatki::obszar(const zakres_rysowania& z, std::size_t nr) const
+{
+    const auto pas = static_cast<std::int64_t>(nr) / w_pasie;
+    const auto kolumna = static_cast<std::int64_t>(nr) % w_pasie;
+    const std::int64_t i0 = z.k0 + pas * wysokosc, j0 = z.k0 + kolumna * szerokosc;
+    return {i0, std::min(i0 + wysokosc, z.i_max + 1), j0, std::min(j0 + szerokosc, z.j_max + 1)};
+}
+
+// The tiles at the finest stride and the rows' colours: without them a
+// frame cannot leave out what lies out of view. The arrays a build works in
+// and the tiles' own are the buffers', which can do without.
+std::size_t pamiec_rysowania_siatki(std::size_t kolumny, std::size_t wiersze)
+{
+    // The finest stride draws cells 2 to C - 1 of each row.
+    const auto kolumn = static_cast<std::int64_t>(kolumny) - 3, wierszy = static_cast<std::int64_t>(wiersze) - 3;
+    const wymiary_platow w = wymiary(std::max<std::int64_t>(wierszy, 0), std::max<std::int64_t>(kolumn, 0));
+    const auto platow = static_cast<std::size_t>(w.pasow * w.w_pasie);
+    return platow * (sizeof(plat) + sizeof(bryla_widzenia::polozenie) + sizeof(std::uint32_t)) +
+           static_cast<std::size_t>(w.pasow) * sizeof(pudlo) + wiersze * sizeof(barwy_wierszy::po_wierszu);
+}
+
+void uloz_platy(odcinki_klatki& k, const zakres_rysowania& z)
+{
+    k = odcinki_klatki{};
+    const wymiary_platow w = wymiary(z.wierszy_komorek(), z.kolumn_komorek());
+    tablica<plat> platy(static_cast<std::size_t>(w.pasow * w.w_pasie));
+    tablica<pudlo> pasy(static_cast<std::size_t>(w.pasow));
+    barwy_wierszy barwy{tablica<barwy_wierszy::po_wierszu>(static_cast<std::size_t>(z.wierszy_komorek()))};
+    k.szerokosc = w.szerokosc;
+    k.wysokosc = w.wysokosc;
+    k.pasow = w.pasow;
+    k.w_pasie = w.w_pasie;
+    constexpr auto najnizej = static_cast<float>(std::numeric_limits<std::int32_t>::min());
+    constexpr auto najwyzej = static_cast<float>(std::numeric_limits<std::int32_t>::max());
+    for (std::size_t nr = 0; nr < platy.size(); ++nr) {
+        const obszar_platu o = k.obszar(z, nr);
+        pudlo& p = platy[nr].p;
+        p.min = {static_cast<float>(o.j0 * z.s - z.x0), najnizej, static_cast<float>(o.i0 * z.s - z.z0)};
+        p.max = {static_cast<float>(o.j1 * z.s - z.x0), najwyzej, static_cast<float>(o.i1 * z.s - z.z0)};
+        const auto pas = nr / static_cast<std::size_t>(w.w_pasie);
+        if (nr % static_cast<std::size_t>(w.w_pasie) == 0)
+            pasy[pas] = p;
+        else
+            pasy[pas].dodaj(p);
+    }
+    k.platy = std::move(platy);
+    k.pasy = std::move(pasy);
+    k.barwy = std::move(barwy);
+}
+
+void zmierz_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr)
+{
+    const obszar_platu t = k.obszar(z, nr);
+    std::int32_t dol = std::numeric_limits<std::int32_t>::max();
+    std::int32_t gora = std::numeric_limits<std::int32_t>::min();
+    for (std::int64_t r = t.i0; r <= t.i1; ++r) {
+        const std::int32_t* w = wysokosci.wiersz(static_cast<std::size_t>(r * z.s));
+        for (std::int64_t c = t.j0; c <= t.j1; ++c) {
+            dol = std::min(dol, w[c * z.s]);
+            gora = std::max(gora, w[c * z.s]);
+        }
+    }
+    // The drawn height never decreases with the raw one for a positive
+    // scale and never increases for a negative one, so the raw extremes
+    // give the drawn ones.
+    const std::int32_t y1 = wysokosc_rysowana(dol), y2 = wysokosc_rysowana(gora);
+    plat& p = k.platy[nr];
+    p.p.min[1] = static_cast<float>(std::min(y1, y2));
+    p.p.max[1] = static_cast<float>(std::max(y1, y2));
+    p.wysokosci_znane = true;
+}
+
+void zapomnij_barwy(odcinki_klatki& k, const zakres_rysowania& z)
+{
+    k.barwy.wiersze.assign(static_cast<std::size_t>(z.wierszy_komorek()), {});
+}
+
+std::optional<barwa> barwa_przed(odcinki_klatki& k, const zakres_rysowania& z, std::int64_t i, std::int64_t j)
+{
+    if (wyroznienie != 0)
+        return std::nullopt;  // only a mode that never sets a colour asks
+    if (const auto b = ostatnia_w_wierszu(z, i, j))
+        return b;
+    return i > z.k0 ? po_wierszu(k, z, i - 1) : std::nullopt;
+}
+
+barwa barwa_na_koncu(odcinki_klatki& k, const zakres_rysowania& z, const barwa& poczatek)
+{
+    if (z.wierszy_komorek() == 0 || z.kolumn_komorek() == 0)
+        return poczatek;
     if (!kolor_przechodzi()) {
         // Every vertex sets its own colour: the frame ends with the last one's.
-        const auto ostatni = rogi(komorka_nr(z, n - 1))[3];
-        wybierz_barwy(wysokosc(z, ostatni.kolumna, ostatni.wiersz), [&](const barwa& b) { k.koniec = b; });
-        return;
+        const auto ostatni = rogi(z.i_max, z.j_max)[3];
+        return barwa_punktu(wysokosc(z, ostatni.kolumna, ostatni.wiersz)).value_or(poczatek);
     }
-    barwa biezaca = poczatek;
-    const auto ustaw = [&](const barwa& b) { biezaca = b; };
-    for (auto& o : k.odcinki) {
-        o.wejscie = biezaca;
-        if (wyroznienie != 0)
-            continue;  // no colour is ever set
-        for (std::int64_t nr = o.od; nr < o.od + o.ile; ++nr)
-            for (const auto& r : rogi(komorka_nr(z, nr)))
-                wybierz_barwy(wysokosc(z, r.kolumna, r.wiersz), ustaw);
-    }
-    k.koniec = biezaca;
+    if (wyroznienie != 0)
+        return poczatek;  // no colour is ever set
+    return po_wierszu(k, z, z.i_max).value_or(poczatek);
 }
 
 namespace {
 
-// Moves the n vertices built in the scratch arrays r into the segment, vertex
+// Moves the n vertices built in the scratch arrays r into the tile, vertex
 // nowy taken from scratch vertex stary(nowy).
 template <typename Stary>
 void przepisz_wierzcholki(robocze_budowy& r, odcinek& o, std::size_t n, Stary&& stary)
 {
     constexpr GLint najwieksza_dokladna = 1 << 24;  // every integer up to it is a float
-    const bool dokladne = std::all_of(r.polozenia.begin(), r.polozenia.end(), [](GLint v) {
-        return v >= -najwieksza_dokladna && v <= najwieksza_dokladna;
-    });
+    const bool dokladne = std::all_of(r.polozenia.begin(), r.polozenia.begin() + static_cast<std::ptrdiff_t>(3 * n),
+                                      [](GLint v) { return v >= -najwieksza_dokladna && v <= najwieksza_dokladna; });
     (dokladne ? o.polozenia.resize(3 * n) : o.polozenia_calkowite.resize(3 * n));
     // One colour for all (the plain colouring, say) needs no colour array.
     bool jednolita = n > 0;
@@ -192,136 +271,235 @@ void przepisz_wierzcholki(robocze_budowy& r, odcinek& o, std::size_t n, Stary&& 
                 o.polozenia_calkowite[3 * nowy + os] = v;
         }
         if (!jednolita)
-            std::copy_n(r.kolory.begin() + 3 * z, 3, o.kolory.begin() + 3 * nowy);
+            std::copy_n(r.kolory.begin() + static_cast<std::ptrdiff_t>(3 * z), 3,
+                        o.kolory.begin() + static_cast<std::ptrdiff_t>(3 * nowy));
     }
 }
 
-// Where every vertex sets its own colour a grid point needs one vertex: the
-// points the segment spans are laid out column by column and the indices
-// follow from the cells' places. False where they would not fit the indices.
-bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, odcinek& o)
+// Where every use of a grid point has the same colour (every vertex sets its
+// own, or none ever does and all keep the frame's first), a grid point
+// needs one vertex: the tile's points are laid out column by column and the
+// indices follow from the cells' places. False, with nothing built, where a
+// point sets no colour of its own, so that its colour depends on the vertex
+// drawn before it.
+bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, const obszar_platu& t, odcinek& o,
+                        const barwa* wszystkim)
 {
-    const komorka pierwsza = komorka_nr(z, o.od);
-    const komorka ostatnia = komorka_nr(z, o.od + o.ile - 1);
-    const bool jeden_wiersz = pierwsza.i == ostatnia.i;
-    const std::int64_t c_od = jeden_wiersz ? pierwsza.j : z.k0;
-    const std::int64_t c_do = jeden_wiersz ? ostatnia.j + 1 : z.j_max + 1;
-    const std::int64_t r_od = pierwsza.i;
-    const std::int64_t wysokosc_kolumny = ostatnia.i - pierwsza.i + 2;
-    const std::int64_t n = (c_do - c_od + 1) * wysokosc_kolumny;
-    if (n > 65536)
-        return false;
-
-    k.robocze.polozenia.resize(static_cast<std::size_t>(3 * n));
+    const std::int64_t wysokosc_kolumny = t.wierszy() + 1;
+    const std::int64_t n = (t.kolumn() + 1) * wysokosc_kolumny;
     k.robocze.kolory.resize(static_cast<std::size_t>(3 * n));
     std::size_t v = 0;
-    for (std::int64_t c = c_od; c <= c_do; ++c)
-        for (std::int64_t r = r_od; r < r_od + wysokosc_kolumny; ++r, ++v) {
-            const std::int32_t h = wysokosc(z, c, r);
-            wybierz_barwy(h, [&](const barwa& b) {
-                k.robocze.kolory[3 * v] = b.r;
-                k.robocze.kolory[3 * v + 1] = b.g;
-                k.robocze.kolory[3 * v + 2] = b.b;
-            });
+    for (std::int64_t c = t.j0; c <= t.j1; ++c)
+        for (std::int64_t r = t.i0; r <= t.i1; ++r, ++v) {
+            barwa b;
+            if (wszystkim) {
+                b = *wszystkim;
+            } else if (const auto ma = barwa_punktu(wysokosc(z, c, r))) {
+                b = *ma;
+            } else {
+                return false;
+            }
+            k.robocze.kolory[3 * v] = b.r;
+            k.robocze.kolory[3 * v + 1] = b.g;
+            k.robocze.kolory[3 * v + 2] = b.b;
+        }
+    k.robocze.polozenia.resize(static_cast<std::size_t>(3 * n));
+    v = 0;
+    for (std::int64_t c = t.j0; c <= t.j1; ++c)
+        for (std::int64_t r = t.i0; r <= t.i1; ++r, ++v) {
             k.robocze.polozenia[3 * v] = static_cast<GLint>(c * z.s - z.x0);
-            k.robocze.polozenia[3 * v + 1] = wysokosc_rysowana(h);
+            k.robocze.polozenia[3 * v + 1] = wysokosc_rysowana(wysokosc(z, c, r));
             k.robocze.polozenia[3 * v + 2] = static_cast<GLint>(r * z.s - z.z0);
         }
     przepisz_wierzcholki(k.robocze, o, static_cast<std::size_t>(n), [](std::size_t nowy) { return nowy; });
 
     const bool linie = z.prymityw == GL_LINE_STRIP;
-    o.indeksy.resize(static_cast<std::size_t>(o.ile) * (linie ? 6 : 4));
+    o.indeksy.resize(static_cast<std::size_t>(t.wierszy() * t.kolumn()) * (linie ? 6 : 4));
     GLushort* w = o.indeksy.data();
     const auto numer = [&](std::int64_t c, std::int64_t r) {
-        return static_cast<GLushort>((c - c_od) * wysokosc_kolumny + (r - r_od));
+        return static_cast<GLushort>((c - t.j0) * wysokosc_kolumny + (r - t.i0));
     };
-    for (std::int64_t nr = o.od; nr < o.od + o.ile; ++nr) {
-        const komorka kom = komorka_nr(z, nr);
-        const GLushort a = numer(kom.j + 1, kom.i), bb = numer(kom.j, kom.i), c = numer(kom.j, kom.i + 1),
-                       d = numer(kom.j + 1, kom.i + 1);
-        if (linie) {
-            *w++ = a, *w++ = bb, *w++ = bb, *w++ = c, *w++ = c, *w++ = d;
-        } else {
-            *w++ = a, *w++ = bb, *w++ = c, *w++ = d;
+    for (std::int64_t i = t.i0; i < t.i1; ++i)
+        for (std::int64_t j = t.j0; j < t.j1; ++j) {
+            const GLushort a = numer(j + 1, i), bb = numer(j, i), c = numer(j, i + 1), d = numer(j + 1, i + 1);
+            if (linie) {
+                *w++ = a, *w++ = bb, *w++ = bb, *w++ = c, *w++ = c, *w++ = d;
+            } else {
+                *w++ = a, *w++ = bb, *w++ = c, *w++ = d;
+            }
+        }
+    return true;
+}
+
+// Where a vertex can keep the colour of the one before it, a vertex is
+// shared only between uses of the same grid point with the same colour, the
+// colours followed cell by cell from each row's first.
+void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_platu& t, odcinek& o,
+                    const barwa& poczatek)
+{
+    const std::int64_t kolumn_punktow = t.kolumn() + 1;
+    const std::size_t punktow = static_cast<std::size_t>((t.wierszy() + 1) * kolumn_punktow);
+    robocze_budowy& r = k.robocze;
+    r.pierwszy_wierzcholek.assign(punktow, -1);
+    r.nastepny_wierzcholek.clear();
+    r.polozenia.clear();
+    r.kolory.clear();
+    const bool linie = z.prymityw == GL_LINE_STRIP;
+    o.indeksy.clear();
+    o.indeksy.reserve(static_cast<std::size_t>(t.wierszy() * t.kolumn()) * (linie ? 6 : 4));
+
+    for (std::int64_t i = t.i0; i < t.i1; ++i) {
+        const auto przed = barwa_przed(k, z, i, t.j0);
+        o.od_poczatku = o.od_poczatku || !przed;
+        barwa biezaca = przed.value_or(poczatek);
+        const auto ustaw = [&](const barwa& b) { biezaca = b; };
+        for (std::int64_t j = t.j0; j < t.j1; ++j) {
+            std::array<GLushort, 4> w;
+            const auto punkty = rogi(i, j);
+            for (int v = 0; v < 4; ++v) {
+                const std::int64_t kolumna = punkty[v].kolumna;
+                const std::int64_t wiersz = punkty[v].wiersz;
+                const std::int32_t h = wysokosc(z, kolumna, wiersz);
+                wybierz_barwy(h, ustaw);
+                const std::size_t punkt =
+                    static_cast<std::size_t>((wiersz - t.i0) * kolumn_punktow + (kolumna - t.j0));
+                std::int32_t nr = r.pierwszy_wierzcholek[punkt];
+                while (nr >= 0 && !(r.kolory[3 * nr] == biezaca.r && r.kolory[3 * nr + 1] == biezaca.g &&
+                                    r.kolory[3 * nr + 2] == biezaca.b))
+                    nr = r.nastepny_wierzcholek[static_cast<std::size_t>(nr)];
+                if (nr < 0) {
+                    nr = static_cast<std::int32_t>(r.nastepny_wierzcholek.size());
+                    r.nastepny_wierzcholek.push_back(r.pierwszy_wierzcholek[punkt]);
+                    r.pierwszy_wierzcholek[punkt] = nr;
+                    r.polozenia.insert(r.polozenia.end(), {static_cast<GLint>(kolumna * z.s - z.x0),
+                                                           wysokosc_rysowana(h),
+                                                           static_cast<GLint>(wiersz * z.s - z.z0)});
+                    r.kolory.insert(r.kolory.end(), {biezaca.r, biezaca.g, biezaca.b});
+                }
+                w[v] = static_cast<GLushort>(nr);
+            }
+            if (linie)
+                o.indeksy.insert(o.indeksy.end(), {w[0], w[1], w[1], w[2], w[2], w[3]});
+            else
+                o.indeksy.insert(o.indeksy.end(), w.begin(), w.end());
         }
     }
-    o.zbudowany = true;
-    k.pamiec += o.pamiec();
-    return true;
+    // Renumbered column by column, the uses of one grid point side by side:
+    // the cells of a tile in view form a block of columns, and the GL
+    // transforms every vertex between the lowest and the highest index a
+    // call names.
+    const std::size_t n = r.nastepny_wierzcholek.size();
+    r.porzadek.resize(n);
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::int64_t kolumna = (r.polozenia[3 * v] + z.x0) / z.s;
+        const std::int64_t wiersz = (r.polozenia[3 * v + 2] + z.z0) / z.s;
+        r.porzadek[v] = {static_cast<std::uint64_t>(kolumna) << 32 | static_cast<std::uint64_t>(wiersz - t.i0),
+                         static_cast<std::uint32_t>(v)};
+    }
+    std::stable_sort(r.porzadek.begin(), r.porzadek.end(),
+                     [](const auto& a, const auto& c) { return a.first < c.first; });
+    r.nowy_numer.resize(n);
+    przepisz_wierzcholki(r, o, n, [&](std::size_t nowy) { return r.porzadek[nowy].second; });
+    for (std::size_t nowy = 0; nowy < n; ++nowy)
+        r.nowy_numer[r.porzadek[nowy].second] = static_cast<GLushort>(nowy);
+    for (GLushort& i : o.indeksy)
+        i = r.nowy_numer[i];
+}
+
+// The drawn heights of every run of the tile, and the tile's box made exact.
+void policz_kawalki(const zakres_rysowania& z, const obszar_platu& t, odcinek& o, pudlo& p)
+{
+    const std::int64_t kawalkow = t.kawalkow_w_wierszu();
+    o.wysokosci_kawalkow.resize(static_cast<std::size_t>(2 * t.wierszy() * kawalkow));
+    GLfloat* w = o.wysokosci_kawalkow.data();
+    float dol_platu = std::numeric_limits<float>::max(), gora_platu = std::numeric_limits<float>::lowest();
+    for (std::int64_t i = t.i0; i < t.i1; ++i)
+        for (std::int64_t j = t.j0; j < t.j1; j += komorek_w_kawalku) {
+            const std::int64_t do_ = std::min(j + komorek_w_kawalku, t.j1);
+            std::int32_t dol = std::numeric_limits<std::int32_t>::max();
+            std::int32_t gora = std::numeric_limits<std::int32_t>::min();
+            for (std::int64_t wiersz = i; wiersz <= i + 1; ++wiersz)
+                for (std::int64_t kolumna = j; kolumna <= do_; ++kolumna) {
+                    const std::int32_t h = wysokosc(z, kolumna, wiersz);
+                    dol = std::min(dol, h);
+                    gora = std::max(gora, h);
+                }
+            const std::int32_t y1 = wysokosc_rysowana(dol), y2 = wysokosc_rysowana(gora);
+            *w++ = static_cast<float>(std::min(y1, y2));
+            *w++ = static_cast<float>(std::max(y1, y2));
+            dol_platu = std::min(dol_platu, w[-2]);
+            gora_platu = std::max(gora_platu, w[-1]);
+        }
+    p.min[1] = dol_platu;
+    p.max[1] = gora_platu;
+}
+
+// A free entry of k.odcinki; the lists that take entries back never need
+// memory when they do.
+std::int32_t wez_miejsce(odcinki_klatki& k)
+{
+    if (!k.wolne.empty()) {
+        const std::int32_t nr = k.wolne.back();
+        k.wolne.pop_back();
+        return nr;
+    }
+    k.odcinki.emplace_back();
+    try {
+        k.wolne.reserve(k.odcinki.size());
+        k.do_zwolnienia.reserve(k.odcinki.size());
+    } catch (...) {
+        k.odcinki.pop_back();
+        throw;
+    }
+    return static_cast<std::int32_t>(k.odcinki.size() - 1);
 }
 
 }  // namespace
 
-void zbuduj_odcinek(odcinki_klatki& k, const zakres_rysowania& z, odcinek& o)
+void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, const barwa& poczatek)
 {
-    if (!kolor_przechodzi() && zbuduj_po_punktach(k, z, o))
-        return;
-    const komorka pierwsza = komorka_nr(z, o.od);
-    const komorka ostatnia = komorka_nr(z, o.od + o.ile - 1);
-    const std::int64_t kolumn_punktow = z.kolumn_komorek() + 1;
-    const std::size_t punktow = static_cast<std::size_t>((ostatnia.i - pierwsza.i + 2) * kolumn_punktow);
-    k.robocze.pierwszy_wierzcholek.assign(punktow, -1);
-    k.robocze.nastepny_wierzcholek.clear();
-    k.robocze.polozenia.clear();
-    k.robocze.kolory.clear();
-    const bool linie = z.prymityw == GL_LINE_STRIP;
-    o.indeksy.clear();
-    o.indeksy.reserve(static_cast<std::size_t>(o.ile) * (linie ? 6 : 4));
-
-    barwa biezaca = o.wejscie;
-    const auto ustaw = [&](const barwa& b) { biezaca = b; };
-    for (std::int64_t nr = o.od; nr < o.od + o.ile; ++nr) {
-        std::array<GLushort, 4> w;
-        const auto punkty = rogi(komorka_nr(z, nr));
-        for (int v = 0; v < 4; ++v) {
-            const std::int64_t kolumna = punkty[v].kolumna;
-            const std::int64_t wiersz = punkty[v].wiersz;
-            const std::int32_t h = wysokosc(z, kolumna, wiersz);
-            wybierz_barwy(h, ustaw);
-            const std::size_t punkt =
-                static_cast<std::size_t>((wiersz - pierwsza.i) * kolumn_punktow + (kolumna - z.k0));
-            std::int32_t nr = k.robocze.pierwszy_wierzcholek[punkt];
-            while (nr >= 0 && !(k.robocze.kolory[3 * nr] == biezaca.r && k.robocze.kolory[3 * nr + 1] == biezaca.g &&
-                                k.robocze.kolory[3 * nr + 2] == biezaca.b))
-                nr = k.robocze.nastepny_wierzcholek[static_cast<std::size_t>(nr)];
-            if (nr < 0) {
-                nr = static_cast<std::int32_t>(k.robocze.nastepny_wierzcholek.size());
-                k.robocze.nastepny_wierzcholek.push_back(k.robocze.pierwszy_wierzcholek[punkt]);
-                k.robocze.pierwszy_wierzcholek[punkt] = nr;
-                k.robocze.polozenia.insert(k.robocze.polozenia.end(), {static_cast<GLint>(kolumna * z.s - z.x0),
-                                                       wysokosc_rysowana(h),
-                                                       static_cast<GLint>(wiersz * z.s - z.z0)});
-                k.robocze.kolory.insert(k.robocze.kolory.end(), {biezaca.r, biezaca.g, biezaca.b});
-            }
-            w[v] = static_cast<GLushort>(nr);
+    const obszar_platu t = k.obszar(z, nr);
+    const std::int32_t miejsce = wez_miejsce(k);
+    odcinek& o = k.odcinki[static_cast<std::size_t>(miejsce)];
+    o.zwolnij();
+    o.plat = static_cast<std::uint32_t>(nr);
+    pudlo p = k.platy[nr].p;
+    try {
+        bool zbudowany;
+        if (kolor_przechodzi() && wyroznienie != 0) {
+            // No colour is ever set: every vertex keeps the frame's first.
+            zbudowany = zbuduj_po_punktach(k, z, t, o, &poczatek);
+            o.od_poczatku = true;
+        } else {
+            // Under band colouring, only where some height lies in no band
+            // does a vertex keep the colour of the one before it.
+            zbudowany = zbuduj_po_punktach(k, z, t, o, nullptr);
         }
-        if (linie)
-            o.indeksy.insert(o.indeksy.end(), {w[0], w[1], w[1], w[2], w[2], w[3]});
-        else
-            o.indeksy.insert(o.indeksy.end(), w.begin(), w.end());
+        if (!zbudowany)
+            zbuduj_ogolnie(k, z, t, o, poczatek);
+        ++(zbudowany ? zbudowane_platy.po_punktach : zbudowane_platy.ogolnie);
+        policz_kawalki(z, t, o, p);
+    } catch (...) {
+        o.zwolnij();
+        k.wolne.push_back(miejsce);
+        throw;
     }
-    // Renumbered column by column, the uses of one grid point side by side:
-    // the cells of a segment in view form a block of columns, and the GL
-    // transforms every vertex between the lowest and the highest index a
-    // call names.
-    const std::size_t n = k.robocze.nastepny_wierzcholek.size();
-    k.robocze.porzadek.resize(n);
-    for (std::size_t v = 0; v < n; ++v) {
-        const std::int64_t kolumna = (k.robocze.polozenia[3 * v] + z.x0) / z.s;
-        const std::int64_t wiersz = (k.robocze.polozenia[3 * v + 2] + z.z0) / z.s;
-        k.robocze.porzadek[v] = {static_cast<std::uint64_t>(kolumna) << 32 | static_cast<std::uint64_t>(wiersz - pierwsza.i),
-                         static_cast<std::uint32_t>(v)};
-    }
-    std::stable_sort(k.robocze.porzadek.begin(), k.robocze.porzadek.end(),
-                     [](const auto& a, const auto& c) { return a.first < c.first; });
-    k.robocze.nowy_numer.resize(n);
-    przepisz_wierzcholki(k.robocze, o, n, [&](std::size_t nowy) { return k.robocze.porzadek[nowy].second; });
-    for (std::size_t nowy = 0; nowy < n; ++nowy)
-        k.robocze.nowy_numer[k.robocze.porzadek[nowy].second] = static_cast<GLushort>(nowy);
-    for (GLushort& i : o.indeksy)
-        i = k.robocze.nowy_numer[i];
-    o.zbudowany = true;
+    k.platy[nr].p = p;
+    k.platy[nr].wysokosci_znane = true;
+    k.platy[nr].nr = miejsce;
     k.pamiec += o.pamiec();
+}
+
+void zwolnij_plat(odcinki_klatki& k, std::size_t nr)
+{
+    const std::int32_t miejsce = k.platy[nr].nr;
+    if (miejsce < 0)
+        return;
+    odcinek& o = k.odcinki[static_cast<std::size_t>(miejsce)];
+    k.pamiec -= std::min(k.pamiec, o.pamiec());
+    o.zwolnij();
+    k.wolne.push_back(miejsce);
+    k.platy[nr].nr = -1;
 }
 
 }  // namespace obiekty

@@ -1,7 +1,9 @@
 #pragma once
 
-// The segments of the buffered terrain drawing and how each is built
-// (bufory_terenu.cpp tells how the drawing uses them).
+// The pieces of the buffered terrain drawing and how each is built
+// (bufory_terenu.cpp tells how the drawing uses them): the frame's tiles,
+// the colour a tile's row starts with, and a tile's vertex, colour and index
+// arrays.
 
 #include <GL/gl.h>
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "barwy.h"
@@ -19,9 +22,12 @@ namespace obiekty {
 
 // --- Memory of the buffers ---------------------------------------------------
 // Every array of the buffered drawing is taken through przydzial_buforow,
-// which counts its bytes and refuses an allocation past limit_pamieci_buforow
-// with std::bad_alloc, as memory running out would.
+// which counts its bytes and refuses an allocation past the smaller of
+// limit_pamieci_buforow and the share of the map's budget the drawing
+// leaves itself (ustaw_udzial_buforow) with std::bad_alloc, as memory
+// running out would.
 extern std::size_t limit_pamieci_buforow;  // no limit by default
+void ustaw_udzial_buforow(std::size_t bajtow);
 std::size_t zajeta_pamiec_buforow();
 void zajmij_pamiec_buforow(std::size_t bajtow);  // throws std::bad_alloc past the limit
 void oddaj_pamiec_buforow(std::size_t bajtow) noexcept;
@@ -61,21 +67,43 @@ struct przydzial_buforow {
 template <typename T>
 using tablica = std::vector<T, przydzial_buforow<T>>;
 
-// --- Segments ----------------------------------------------------------------
-// A run of cells of one row: cells [od, od + ile) of its segment.
-struct kawalek {
-    std::uint32_t od, ile;
-    pudlo p;
+// --- Tiles ---------------------------------------------------------------------
+// The frame's cells are cut into tiles of at most komorek_w_placie cells: a
+// block of rows by a block of columns. A tile's cells are drawn row after
+// row, each row in runs of at most komorek_w_kawalku cells whose boxes
+// decide what lies wholly outside the view.
+inline constexpr std::int64_t komorek_w_placie = 16384;  // four vertices a cell fit unsigned short indices
+inline constexpr std::int64_t najszerszy_plat = 256;
+inline constexpr std::int64_t komorek_w_kawalku = 16;
+
+// The tiles' shape: at most komorek cells (komorek_w_placie at most) and
+// at most szerokosc columns. A test makes tiles small, so that a small map
+// has many.
+struct ksztalt_platow {
+    std::int64_t komorek = komorek_w_placie;
+    std::int64_t szerokosc = najszerszy_plat;
+    bool operator==(const ksztalt_platow&) const = default;
+};
+extern ksztalt_platow ksztalt_platu;
+
+// Tiles built so far each way: one vertex per grid point, or the general
+// way where a vertex can keep the colour of the one before it.
+struct liczniki_budowy {
+    std::size_t po_punktach = 0, ogolnie = 0;
+};
+extern liczniki_budowy zbudowane_platy;
+
+// The cells of one tile: rows [i0, i1), columns [j0, j1).
+struct obszar_platu {
+    std::int64_t i0, i1, j0, j1;
+    std::int64_t wierszy() const { return i1 - i0; }
+    std::int64_t kolumn() const { return j1 - j0; }
+    std::int64_t kawalkow_w_wierszu() const { return (kolumn() + komorek_w_kawalku - 1) / komorek_w_kawalku; }
 };
 
+// A tile's arrays, once built.
 struct odcinek {
-    std::int64_t od;    // first cell, in the frame's order
-    std::uint32_t ile;  // cells
-    std::uint32_t kawalki_od, kawalki_ile;
-    pudlo p;
-    barwa wejscie{};  // the current colour before its first vertex
-
-    bool zbudowany = false;
+    std::uint32_t plat = 0;  // the tile it belongs to
     // x, y, z per vertex: as floats where every coordinate is one exactly,
     // else as integers.
     tablica<GLfloat> polozenia;
@@ -83,14 +111,25 @@ struct odcinek {
     tablica<GLfloat> kolory;  // r, g, b per vertex, unless all are one
     bool jednolita = false;
     barwa barwa_jednolita{};
-    tablica<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell
-    std::uint64_t uzyty = 0;    // the last frame that drew it
+    tablica<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell, row after row
+    // The drawn heights' lowest and highest of every run, row after row.
+    tablica<GLfloat> wysokosci_kawalkow;
+    std::uint64_t uzyty = 0;   // the last frame that drew it
+    bool od_poczatku = false;  // its colours depend on the colour the frame starts with
 
     std::size_t pamiec() const;
     void zwolnij();
 };
 
-// Arrays a build reuses from one segment to the next.
+struct plat {
+    // Its cells' box; until they are read, their column, every height a
+    // drawn one can be.
+    pudlo p;
+    bool wysokosci_znane = false;
+    std::int32_t nr = -1;  // its arrays in odcinki_klatki::odcinki, or none
+};
+
+// Arrays a build reuses from one tile to the next.
 struct robocze_budowy {
     tablica<std::int32_t> pierwszy_wierzcholek, nastepny_wierzcholek;
     tablica<GLint> polozenia;
@@ -99,32 +138,60 @@ struct robocze_budowy {
     tablica<GLushort> nowy_numer;
 };
 
-// The frame's segments, in drawing order.
-struct odcinki_klatki {
-    tablica<odcinek> odcinki;
-    tablica<kawalek> kawalki;
-    barwa koniec{};          // the current colour after the frame's last vertex
-    std::size_t pamiec = 0;  // bytes the built segments hold
-    robocze_budowy robocze;
+// The colour current after each row of cells, as far as a frame's own
+// vertices decide it: found on demand, kept until a colour setting changes.
+struct barwy_wierszy {
+    enum class stan : std::uint8_t { nieznany, poczatek, barwa };
+    struct po_wierszu {
+        stan s = stan::nieznany;
+        barwa b{};
+    };
+    tablica<po_wierszu> wiersze;
 };
 
-// At most four vertices per cell: unsigned short indices suffice.
-inline constexpr std::int64_t komorek_w_odcinku = 16383;
-inline constexpr std::int64_t komorek_w_kawalku = 16;
+// The frame's tiles, band after band of rows, each band's tiles by column.
+struct odcinki_klatki {
+    std::int64_t szerokosc = 1, wysokosc = 1;  // a tile's cells, but the last in a row or band
+    std::int64_t pasow = 0, w_pasie = 0;
+    tablica<plat> platy;
+    tablica<pudlo> pasy;  // every band's column
+    tablica<odcinek> odcinki;
+    tablica<std::int32_t> wolne;          // entries of odcinki holding nothing
+    tablica<std::int32_t> do_zwolnienia;  // room to list every entry
+    barwy_wierszy barwy;
+    std::size_t pamiec = 0;  // bytes the built tiles hold
+    robocze_budowy robocze;
+
+    obszar_platu obszar(const zakres_rysowania& z, std::size_t nr) const;
+};
 
 // Whether a vertex can keep the colour of the one before it: band colouring
 // where no band matches, or a highlight mode that sets no colour at all.
 bool kolor_przechodzi();
 
-// Cuts the frame's cells into segments and runs, with their boxes; nothing
-// built yet.
-void uloz_odcinki(odcinki_klatki& k, const zakres_rysowania& z);
+// Cuts the frame's cells into tiles; nothing read, nothing built.
+void uloz_platy(odcinki_klatki& k, const zakres_rysowania& z);
 
-// The colour before each segment and after the frame's last vertex, for a
-// frame that starts with the current colour poczatek. Drops what was built.
-void ustal_barwy_wejsciowe(odcinki_klatki& k, const zakres_rysowania& z, const barwa& poczatek);
+// Reads tile nr's heights into its box.
+void zmierz_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr);
 
-// Builds one segment's arrays.
-void zbuduj_odcinek(odcinki_klatki& k, const zakres_rysowania& z, odcinek& o);
+// Forgets every row's colour (a colour setting changed).
+void zapomnij_barwy(odcinki_klatki& k, const zakres_rysowania& z);
+
+// The colour current before cell (i, j) in the walk's order, as the frame's
+// own vertices leave it; nothing when no vertex before it sets one, so that
+// it is the colour the frame starts with.
+std::optional<barwa> barwa_przed(odcinki_klatki& k, const zakres_rysowania& z, std::int64_t i, std::int64_t j);
+
+// The colour the frame's last vertex leaves, the frame starting with
+// poczatek.
+barwa barwa_na_koncu(odcinki_klatki& k, const zakres_rysowania& z, const barwa& poczatek);
+
+// Builds tile nr's arrays, the frame starting with poczatek. Throws
+// std::bad_alloc and leaves the tile unbuilt when memory runs out.
+void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, const barwa& poczatek);
+
+// Drops tile nr's arrays.
+void zwolnij_plat(odcinki_klatki& k, std::size_t nr);
 
 }  // namespace obiekty

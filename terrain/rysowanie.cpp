@@ -37,27 +37,31 @@ void ustaw_swiatlo(bool wlaczone)
         glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
 }
 
+void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1)
+{
+    const std::int64_t s = z.s;
+    const auto wierzcholek = [&](std::int64_t c, std::int64_t r) {
+        const std::int32_t h = wysokosci[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+        kolor_wysokosci(h);
+        glVertex3d(static_cast<double>(c - z.x0), wysokosc_rysowana(h), static_cast<double>(r - z.z0));
+    };
+    for (std::int64_t j = j0; j < j1; ++j) {
+        glBegin(z.prymityw);
+        wierzcholek((j + 1) * s, i * s);
+        wierzcholek(j * s, i * s);
+        wierzcholek(j * s, (i + 1) * s);
+        wierzcholek((j + 1) * s, (i + 1) * s);
+        glEnd();
+    }
+}
+
 void rysuj_teren_wprost()
 {
     const auto z = zakres_terenu();
     if (!z)
         return;
-    const std::int64_t s = z->s;
-    const auto wierzcholek = [&](std::int64_t c, std::int64_t r) {
-        const std::int32_t h = wysokosci[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-        kolor_wysokosci(h);
-        glVertex3d(static_cast<double>(c - z->x0), wysokosc_rysowana(h), static_cast<double>(r - z->z0));
-    };
-    for (std::int64_t i = z->k0; i <= z->i_max; ++i) {
-        for (std::int64_t j = z->k0; j <= z->j_max; ++j) {
-            glBegin(z->prymityw);
-            wierzcholek((j + 1) * s, i * s);
-            wierzcholek(j * s, i * s);
-            wierzcholek(j * s, (i + 1) * s);
-            wierzcholek((j + 1) * s, (i + 1) * s);
-            glEnd();
-        }
-    }
+    for (std::int64_t i = z->k0; i <= z->i_max; ++i)
+        rysuj_komorki_wprost(*z, i, z->k0, z->j_max + 1);
 }
 
 void rysuj_teren()

@@ -3,6 +3,10 @@
 // The terrain's two drawings: rysuj_teren draws from the buffers
 // (bufory_terenu.h) unless told to walk the cells.
 
+#include <cstdint>
+
+#include "zakres_rysowania.h"
+
 namespace obiekty {
 
 // The straightforward walk: one glBegin/glEnd per cell, a colour decision and
@@ -10,6 +14,9 @@ namespace obiekty {
 // measured against, and what a frame falls back on when the buffers cannot
 // be built.
 void rysuj_teren_wprost();
+
+// The walk's cells [j0, j1) of row i.
+void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1);
 
 // Whether rysuj_teren draws from the buffers (the default) or walks the
 // cells directly.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bledy.h"
+#include "bufory_terenu.h"
 #include "czytnik_tekstu.h"
 #include "obiekty.h"
 
@@ -144,13 +145,14 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 czytnik_innych_map inne_mapy;
 std::size_t limit_pamieci_mapy = 0;
 
+std::size_t budzet_pamieci_mapy() { return limit_pamieci_mapy ? limit_pamieci_mapy : pamiec_fizyczna() / 2; }
+
 std::size_t dostepna_pamiec_siatki()
 {
     // The old grid lives on while its cells are copied into the new one; the
-    // two together stay within the limit, half the machine's memory unless
-    // set, so a hostile header is refused before it sends the machine into
-    // swap.
-    const std::size_t limit = limit_pamieci_mapy ? limit_pamieci_mapy : pamiec_fizyczna() / 2;
+    // two together stay within the budget, so a hostile header is refused
+    // before it sends the machine into swap.
+    const std::size_t limit = budzet_pamieci_mapy();
     const std::size_t stare = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
     return limit - std::min(stare, limit);
 }
@@ -169,7 +171,9 @@ std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t 
     if (__builtin_mul_overflow(static_cast<std::size_t>(k1), static_cast<std::size_t>(w1), &komorek) ||
         __builtin_mul_overflow(komorek, sizeof(std::int32_t), &bajtow))
         zglos_blad(kod_zakres);
-    if (bajtow > dostepna_pamiec_siatki())
+    if (bajtow > dostepna_pamiec_siatki() ||
+        pamiec_rysowania_siatki(static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)) >
+            dostepna_pamiec_siatki() - bajtow)
         zglos_blad(kod_brak_pamieci);
     return {static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)};
 }
@@ -204,8 +208,10 @@ void dopasuj_po_bledzie(std::int32_t stare_wiersze, std::int32_t stare_kolumny)
 void wczytaj_tekst(zrodlo_bajtow& zrodlo)
 {
     czytnik_tekstu czytnik(zrodlo);
-    // From here on cells may change, whether the load ends well or not.
+    // From here on cells may change, whether the load ends well or not; what
+    // the drawing built from them goes first, leaving the budget to the grid.
     wysokosci.zmieniono();
+    zwolnij_bufory();
 
     const std::int32_t stare_wiersze = wiersze;
     const std::int32_t stare_kolumny = kolumny;
@@ -309,6 +315,7 @@ void wczytaj_mape(const std::string& nazwa)
     }
     if (!ckrv && inne_mapy.rozpoznaj && inne_mapy.wczytaj && inne_mapy.rozpoznaj(nazwa)) {
         p->zamknij_po_cichu();
+        zwolnij_bufory();
         inne_mapy.wczytaj(nazwa);
         wysokosci.zmieniono();
         return;
@@ -344,6 +351,7 @@ void wczytaj_mapy(const std::vector<std::string>& nazwy)
     // are not.
     for (const std::string& nazwa : nazwy)
         plik{nazwa}.zamknij_po_cichu();
+    zwolnij_bufory();
     inne_mapy.wczytaj_kilka(nazwy);
     wysokosci.zmieniono();
 }

@@ -154,17 +154,27 @@ extern czytnik_innych_map inne_mapy;
 // its own), shown by the window where it sets one; nothing otherwise.
 extern void (*pokaz_informacje)(const std::string& tekst);
 
+// The one memory budget of the map and of everything drawn from it:
+// limit_pamieci_mapy, or half the machine's physical memory when that is 0
+// (the default). A load must fit the grid, the grid it replaces, what it
+// reads through and what the drawing needs beside its buffers; the
+// drawing's buffers take what is left, up to a bound of their own, and what
+// does not fit them is drawn cell by cell.
+std::size_t budzet_pamieci_mapy();
+extern std::size_t limit_pamieci_mapy;
+
 // The grid size, columns and rows, for kolumny and wiersze, checked before
 // anything is allocated: raises kod_zakres where the size cannot be
-// represented and kod_brak_pamieci where it, with the grid it replaces,
-// would take more than half the machine's memory.
+// represented and kod_brak_pamieci where it, with what the drawing needs
+// beside its buffers, does not fit what dostepna_pamiec_siatki leaves.
 std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t kolumny, std::int32_t wiersze);
 
-// Bytes a new grid may take now, the grid it replaces counted.
+// Bytes of the budget a new grid and what is made from it may take now, the
+// grid it replaces counted.
 std::size_t dostepna_pamiec_siatki();
-// What the guard allows the grids, old and new together; 0 (the default)
-// stands for half the machine's physical memory.
-extern std::size_t limit_pamieci_mapy;
+// Bytes the drawing needs beside its buffers for a grid of kolumny x wiersze
+// cells.
+std::size_t pamiec_rysowania_siatki(std::size_t kolumny, std::size_t wiersze);
 
 void ustaw_tryb_rysowania(const std::string& tryb);
 void ustaw_precyzje(std::int32_t krok);

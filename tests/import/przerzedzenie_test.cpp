@@ -23,37 +23,9 @@ using testy::zapisz_geotiff;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pod_sanitizerem = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool pod_sanitizerem = true;
-#else
-constexpr bool pod_sanitizerem = false;
-#endif
-#else
-constexpr bool pod_sanitizerem = false;
-#endif
-
-std::vector<std::string> informacje;
-void zapamietaj(const std::string& tekst) { informacje.push_back(tekst); }
-
 // The memory guard lowered and the information box captured for one test.
-class Przerzedzenie : public testy::Import {
+class Przerzedzenie : public testy::ImportZBudzetem {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        informacje.clear();
-        pokaz_informacje = &zapamietaj;
-    }
-    void TearDown() override
-    {
-        pokaz_informacje = nullptr;
-        limit_pamieci_mapy = 0;
-        Import::TearDown();
-    }
-
     // The step the box names, after checking its form and both sizes.
     int krok_z_informacji(int C, int R)
     {
@@ -76,17 +48,6 @@ protected:
         return k;
     }
 };
-
-double pole_statusu(const char* pole)
-{
-    std::ifstream f("/proc/self/status");
-    std::string linia;
-    const std::string szukane = std::string(pole) + ":";
-    while (std::getline(f, linia))
-        if (linia.rfind(szukane, 0) == 0)
-            return std::strtod(linia.c_str() + szukane.size(), nullptr) * 1024.0;
-    return 0.0;
-}
 
 // Heights of the blocks written into the sparse raster.
 std::int16_t wysokosc(int x, int y) { return static_cast<std::int16_t>(100 + (x + 2 * y) % 1500); }
@@ -126,17 +87,14 @@ TEST_F(Przerzedzenie, ASparseRasterLargerThanTheGuardIsReadEveryKthCellWithinIt)
 
     constexpr std::size_t limit = std::size_t{64} << 20;
     limit_pamieci_mapy = limit;
-    {
-        std::ofstream f("/proc/self/clear_refs");
-        f << "5";
-    }
-    const double przed = pole_statusu("VmRSS");
+    testy::wyzeruj_szczyt_pamieci();
+    const double przed = testy::pamiec_procesu("VmRSS");
     wczytaj_mape(s);
-    const double szczyt = pole_statusu("VmHWM");
+    const double szczyt = testy::pamiec_procesu("VmHWM");
     // GDAL's own state (the file's table of 150 000 tiles) comes on top. The
     // sanitizers' shadow and quarantine make a resident size that says
     // nothing of the program's.
-    if (!pod_sanitizerem) {
+    if (!testy::pod_sanitizerem) {
         EXPECT_LE(szczyt - przed, static_cast<double>(limit) + 16.0 * (1 << 20));
     }
     EXPECT_LE(wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t), limit);

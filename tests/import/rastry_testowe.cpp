@@ -21,6 +21,22 @@ std::vector<std::vector<std::int32_t>> wiersze_siatki()
 
 void zarejestruj_import() { import_rastra::zarejestruj_import_rastrow(); }
 
+std::vector<std::string> ImportZBudzetem::informacje;
+
+void ImportZBudzetem::SetUp()
+{
+    Import::SetUp();
+    informacje.clear();
+    obiekty::pokaz_informacje = [](const std::string& tekst) { informacje.push_back(tekst); };
+}
+
+void ImportZBudzetem::TearDown()
+{
+    obiekty::pokaz_informacje = nullptr;
+    obiekty::limit_pamieci_mapy = 0;
+    Import::TearDown();
+}
+
 void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
 {
     GDALAllRegister();

@@ -51,4 +51,14 @@ protected:
     std::string sciezka(const std::string& nazwa) const { return (pliki.folder() / nazwa).string(); }
 };
 
+// An import test that lowers the memory budget and captures the information
+// box; both put back after it.
+class ImportZBudzetem : public Import {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // What the information box would have shown, in order.
+    static std::vector<std::string> informacje;
+};
+
 }  // namespace testy

@@ -1,7 +1,12 @@
 // The view frustum from the frame's matrices, without a GL context: which
-// boxes lie wholly out of view, partly in it, or wholly in it.
+// boxes lie wholly out of view, partly in it, or wholly in it, and which
+// columns of any height may meet it.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bryla_widzenia.h"
 #include "widok_testowy.h"
@@ -53,5 +58,42 @@ INSTANTIATE_TEST_SUITE_P(Rysowanie, BrylaWidzenia, ::testing::ValuesIn(przypadki
             nazwa += z;
     return nazwa;
 });
+
+TEST(BrylaWidzenia, TakesAColumnOutOnlyWhereEveryBoxOnItIsOut)
+{
+    for (const auto& [pochylenie, obrot] :
+         std::vector<std::pair<float, float>>{{0, 0}, {30, 0}, {30, 45}, {60, 200}, {89, 10}}) {
+        SCOPED_TRACE(std::to_string(pochylenie) + " " + std::to_string(obrot));
+        const testy::widok w = testy::widok_z_gory(pochylenie, obrot);
+        const bryla_widzenia b(w.model, w.rzut);
+        int poza = 0, w_widoku = 0;
+        for (float x = -6000; x < 6000; x += 170)
+            for (float z = -6000; z < 6000; z += 170) {
+                const bool slup = b.slup_w_widoku(x, x + 40, z, z + 40);
+                (slup ? w_widoku : poza) += 1;
+                for (const float y : {-5000.0f, -1000.0f, -100.0f, 0.0f, 100.0f, 900.0f, 3000.0f}) {
+                    if (b.gdzie({{x, y, z}, {x + 40, y + 10, z + 40}}) != bryla_widzenia::polozenie::poza) {
+                        ASSERT_TRUE(slup) << x << " " << y << " " << z;
+                    }
+                }
+            }
+        // The shadow of a frustum 5000 deep and about 2080 wide at its far
+        // end leaves most of this square out.
+        EXPECT_GT(w_widoku, 0);
+        EXPECT_GT(poza, 3 * w_widoku);
+    }
+}
+
+TEST(BrylaWidzenia, SeesFromAboveAsFarAsItsFarPlaneReaches)
+{
+    // Straight down, the far plane reaches 5000 * 0.208 = 1040 units aside.
+    const testy::widok w = testy::widok_z_gory(90, 0);
+    const bryla_widzenia b(w.model, w.rzut);
+    EXPECT_TRUE(b.slup_w_widoku(-10, 10, -10, 10));
+    EXPECT_TRUE(b.slup_w_widoku(1000, 1030, 0, 10));
+    EXPECT_TRUE(b.slup_w_widoku(1000, 1030, 1000, 1030));
+    EXPECT_FALSE(b.slup_w_widoku(1050, 1100, 0, 10));
+    EXPECT_FALSE(b.slup_w_widoku(0, 10, -1100, -1050));
+}
 
 }  // namespace

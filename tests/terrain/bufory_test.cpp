@@ -2,6 +2,8 @@
 // (line segments and quadrilaterals, with every vertex's position and
 // colour) in the same order, and the same colour left for what follows.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bufory_terenu.h"
@@ -20,6 +22,11 @@ struct mapa_testowa {
     const char* opis;
     std::int32_t wiersze, kolumny;
     double skala;
+    ksztalt_platow ksztalt{};
+    // Heights inside bands but in one patch, so that band colouring finds
+    // tiles where no vertex keeps the colour before it, and others where
+    // some do.
+    bool w_pasmach = false;
 };
 
 // Terrain-like heights across every band, with gaps between bands, values
@@ -38,14 +45,31 @@ void wypelnij(const mapa_testowa& m)
     wyzyny_do = 600;
     gory_od = 650;
     gory_do = 900;
+    if (m.w_pasmach) {
+        // Bands that meet, as the raster import makes them: a height on a
+        // bound but doliny_od lies in a band.
+        wyzyny_od = 299;
+        gory_od = 599;
+    }
+    ksztalt_platu = m.ksztalt;
     wysokosci.zmien_wymiary(static_cast<std::size_t>(m.kolumny + 1), static_cast<std::size_t>(m.wiersze + 1));
     for (std::int32_t c = 0; c <= m.kolumny; ++c)
         for (std::int32_t r = 0; r <= m.wiersze; ++r) {
             auto h = static_cast<std::int32_t>(400 * std::sin(c * 0.21) + 350 * std::cos(r * 0.17) + (c * r) % 41);
-            if ((c + 3 * r) % 7 == 0)
-                h = doliny_od;
-            if ((2 * c + r) % 11 == 0)
-                h = 1000 + c;
+            if (m.w_pasmach) {
+                h = std::clamp(h, -150, 899);
+                if (h == doliny_od)
+                    h = 1;
+                if ((c + 3 * r) % 7 == 0)
+                    h = std::array{doliny_do, wyzyny_od, wyzyny_do, gory_od}[static_cast<std::size_t>(c + r) % 4];
+                if (c >= 9 && c < 13 && r >= 5 && r < 8)
+                    h = (c + r) % 2 == 0 ? doliny_od : gory_do + c;
+            } else {
+                if ((c + 3 * r) % 7 == 0)
+                    h = doliny_od;
+                if ((2 * c + r) % 11 == 0)
+                    h = 1000 + c;
+            }
             wysokosci[c][r] = h;
         }
     wysokosci.zmieniono();
@@ -95,6 +119,7 @@ TEST_P(Bufory, DrawTheSameElementsAsTheWalkForEverySetting)
 {
     wypelnij(GetParam());
     int porownan = 0;
+    liczniki_budowy pod_pasmami{};
     for (const char* tryb : {"siatka", "wypelnienie"})
         for (std::int32_t krok = 1; krok <= 6; ++krok)
             for (std::int32_t wyr : {0, 1, 2, 3, 4, 7})
@@ -108,7 +133,12 @@ TEST_P(Bufory, DrawTheSameElementsAsTheWalkForEverySetting)
                         koloruj = kol;
                         const bool przed = poziom == 1, po = poziom == 2;
                         const auto wprost = dwie_klatki(rysuj_teren_wprost, przed, po);
+                        const liczniki_budowy zbudowane = zbudowane_platy;
                         const auto z_buforow = dwie_klatki(rysuj_teren, przed, po);
+                        if (kol && wyr == 0) {
+                            pod_pasmami.po_punktach += zbudowane_platy.po_punktach - zbudowane.po_punktach;
+                            pod_pasmami.ogolnie += zbudowane_platy.ogolnie - zbudowane.ogolnie;
+                        }
                         const std::string opis = std::string(tryb) + " stride " + std::to_string(krok) +
                                                  " highlight " + std::to_string(wyr) + " colour " +
                                                  std::to_string(kol) + " plane " + std::to_string(poziom);
@@ -122,18 +152,30 @@ TEST_P(Bufory, DrawTheSameElementsAsTheWalkForEverySetting)
                         ++porownan;
                     }
     EXPECT_GT(porownan, 0);
+    if (GetParam().w_pasmach) {
+        // Under band colouring the tiles away from the patch take one vertex
+        // a grid point, the others the general way.
+        EXPECT_GT(pod_pasmami.po_punktach, 0u);
+        EXPECT_GT(pod_pasmami.ogolnie, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
                          ::testing::Values(
-                             // More cells than one segment holds, split inside a row.
-                             mapa_testowa{"LargerThanOneSegment", 150, 130, 3.0},
+                             // More cells than one tile holds.
+                             mapa_testowa{"LargerThanOneTile", 150, 130, 3.0},
                              mapa_testowa{"NonSquareWide", 23, 57, 1.5},
                              mapa_testowa{"NonSquareTall", 61, 19, 0.7},
                              mapa_testowa{"Tiny", 3, 3, 1.0},
                              mapa_testowa{"ZeroScale", 20, 20, 0.0},
                              // Heights no float holds exactly.
-                             mapa_testowa{"HeightsBeyondFloatPrecision", 20, 20, 1e-5}),
+                             mapa_testowa{"HeightsBeyondFloatPrecision", 20, 20, 1e-5},
+                             // Several tiles across a row, narrower than a run
+                             // and of several runs.
+                             mapa_testowa{"ManyTilesAcrossARow", 40, 90, 1.0, {120, 13}},
+                             mapa_testowa{"TilesOfSeveralRuns", 60, 170, 2.0, {2000, 40}},
+                             mapa_testowa{"HeightsInBandsAndOnTheirBounds", 30, 60, 1.0, {200, 16}, true},
+                             mapa_testowa{"HeightsInBandsOneTileABand", 30, 60, 1.0, {}, true}),
                          [](const auto& info) { return std::string(info.param.opis); });
 
 TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)
@@ -221,12 +263,32 @@ TEST_F(Bufory, LeaveOutOnlyWhatLiesWhollyOutsideTheView)
     }
 }
 
-TEST_F(Bufory, FrameShortOfMemoryWalksTheCellsUntilSomethingChanges)
+TEST_F(Bufory, BuildOnlyWhatIsInView)
 {
-    // More than one segment, so that memory can run out after some of them
-    // are built; the plane before, so that the frame starts with a colour
-    // band colouring carries into vertices matching no band.
-    wypelnij({"", 150, 130, 3.0});
+    // A long strip seen from above: a row crosses the view, most of it out.
+    wypelnij({"", 60, 4000, 20.0});
+    tryb_rysowania = "siatka";
+    precyzja = 1;
+    nagrywarka::wyczysc();
+    narysuj(rysuj_teren);
+    const std::size_t calosc = zajeta_pamiec_buforow();
+
+    zwolnij_bufory();
+    const testy::widok w = testy::widok_z_gory(89, 0);
+    nagrywarka::ustaw_macierze(w.model, w.rzut);
+    nagrywarka::wyczysc();
+    const klatka z_buforow = narysuj(rysuj_teren);
+    EXPECT_GT(z_buforow.elementy.size(), 0u);
+    // About a tenth of the strip lies in view.
+    EXPECT_LT(zajeta_pamiec_buforow(), calosc / 4);
+}
+
+TEST_F(Bufory, FrameShortOfMemoryDrawsWhatFitsAndWalksTheRest)
+{
+    // Many tiles, so that memory can run out after some of them are built;
+    // the plane before, so that the frame starts with a colour band
+    // colouring carries into vertices matching no band.
+    wypelnij({"", 150, 130, 3.0, {1500, 40}});
     tryb_rysowania = "wypelnienie";
     precyzja = 1;
     koloruj = true;
@@ -237,9 +299,10 @@ TEST_F(Bufory, FrameShortOfMemoryWalksTheCellsUntilSomethingChanges)
     struct przypadek {
         const char* opis;
         std::size_t limit;
+        bool tablice;  // whether some tiles still fit
     };
-    for (const auto& p : {przypadek{"nothing fits", 0}, przypadek{"the layout fits, few segments", 1 << 20},
-                          przypadek{"all but the last allocation", calosc - 1}}) {
+    for (const auto& p : {przypadek{"nothing fits", 0, false}, przypadek{"some tiles fit", calosc / 2, true},
+                          przypadek{"all but the last allocation", calosc - 1, true}}) {
         SCOPED_TRACE(p.opis);
         zwolnij_bufory();
         nagrywarka::wyczysc();
@@ -251,11 +314,10 @@ TEST_F(Bufory, FrameShortOfMemoryWalksTheCellsUntilSomethingChanges)
         rysuj_poziom_zerowy();
         std::vector<klatka> z_buforow;
         for (int n = 0; n < 2; ++n) {
-            const int tablic_przed = nagrywarka::rysowan_z_tablic();
             EXPECT_NO_THROW(z_buforow.push_back(narysuj(rysuj_teren)));
-            EXPECT_EQ(nagrywarka::rysowan_z_tablic(), tablic_przed) << "frame " << n << " drew from arrays";
+            EXPECT_EQ(nagrywarka::rysowan_z_tablic() > 0, p.tablice) << "frame " << n;
             EXPECT_TRUE(bufory_bez_pamieci());
-            EXPECT_EQ(zajeta_pamiec_buforow(), 0u) << "buffers kept after memory ran out";
+            EXPECT_LE(zajeta_pamiec_buforow(), p.limit);
         }
         limit_pamieci_buforow = static_cast<std::size_t>(-1);
         for (int n = 0; n < 2; ++n) {
@@ -263,19 +325,12 @@ TEST_F(Bufory, FrameShortOfMemoryWalksTheCellsUntilSomethingChanges)
             EXPECT_EQ(z_buforow[n].po, wprost[n].po) << "frame " << n;
         }
 
-        // Memory back, nothing changed: still the walk, not a rebuild that
-        // would fail again on every frame.
-        narysuj(rysuj_teren);
-        EXPECT_TRUE(bufory_bez_pamieci());
-        EXPECT_EQ(zajeta_pamiec_buforow(), 0u);
-
-        // A setting changes: the buffers are built again and match the walk.
-        ustaw_wyroznienie(3);
-        const klatka po_zmianie = narysuj(rysuj_teren);
+        // Memory back: the next frame builds what was missing, with nothing
+        // changed.
+        const klatka po = narysuj(rysuj_teren);
         EXPECT_FALSE(bufory_bez_pamieci());
-        EXPECT_GT(zajeta_pamiec_buforow(), 0u);
-        EXPECT_EQ(po_zmianie.elementy, narysuj(rysuj_teren_wprost).elementy);
-        ustaw_wyroznienie(0);
+        EXPECT_EQ(zajeta_pamiec_buforow(), calosc);
+        EXPECT_EQ(po.elementy, narysuj(rysuj_teren_wprost).elementy);
     }
 }
 

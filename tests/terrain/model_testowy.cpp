@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "bufory_terenu.h"
@@ -16,6 +17,7 @@ void wyzeruj_model()
     using namespace obiekty;
     zwolnij_bufory();
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
+    ksztalt_platu = {};
     wysokosci.zwolnij();
     wiersze = kolumny = 0;
     skala = 0.0;
@@ -112,6 +114,25 @@ std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::
     for (int h : wysokosci)
         s += std::to_string(h) + "\n";
     return s;
+}
+
+std::string dane(const std::string& nazwa) { return std::string(DANE_TESTOW) + "/" + nazwa; }
+
+double pamiec_procesu(const char* pole)
+{
+    std::ifstream f("/proc/self/status");
+    std::string linia;
+    const std::string szukane = std::string(pole) + ":";
+    while (std::getline(f, linia))
+        if (linia.rfind(szukane, 0) == 0)
+            return std::strtod(linia.c_str() + szukane.size(), nullptr) * 1024.0;
+    return 0.0;
+}
+
+void wyzeruj_szczyt_pamieci()
+{
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
 }
 
 }  // namespace testy

@@ -56,6 +56,27 @@ stan_modelu stan();
 // Loads the map at sciezka, the progress hook answering false at call
 // przerwij (from 1; 0: never), and returns the fractions it was told.
 std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t przerwij = 0);
+// A fixture file, by its path under tests/ (the hostile files in dane/).
+std::string dane(const std::string& nazwa);
+
+// The process's memory: a field of /proc/self/status (VmRSS, VmHWM) in
+// bytes, and its high-water mark brought down to what it holds now.
+double pamiec_procesu(const char* pole);
+void wyzeruj_szczyt_pamieci();
+
+// The sanitizers' shadow and quarantine make a resident size that says
+// nothing of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool pod_sanitizerem = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool pod_sanitizerem = true;
+#else
+inline constexpr bool pod_sanitizerem = false;
+#endif
+#else
+inline constexpr bool pod_sanitizerem = false;
+#endif
 
 class ModelTerenu : public ::testing::Test {
 protected:

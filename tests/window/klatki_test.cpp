@@ -1,11 +1,14 @@
 // Frames on the real surface: background and mesh colours, the light, the
 // stretched square frustum, a high raster in view, the state after a resize,
-// the maximise one second after start, and the ceiling of the two fast timers.
+// the maximise one second after start, the ceiling of the two fast timers,
+// the first frame of a huge declared grid, and frames drawn short of memory.
 
 #include "Okno3d.h"
 #include "Powierzchnia.h"
+#include "bufory_terenu.h"
 #include "import_rastra.h"
 #include "obiekty.h"
+#include "rysowanie.h"
 #include "pomocnicze.h"
 
 #include <QElapsedTimer>
@@ -60,6 +63,16 @@ private slots:
                               [](int, int) { return 0; });
         // Maximising needs a window manager.
         menedzer_okien_.emplace();
+    }
+
+    // A test's budget and huge grid end with it, so that the next map is
+    // loaded on its own.
+    void cleanup() {
+        obiekty::limit_pamieci_mapy = 0;
+        if (obiekty::kolumny >= 30000) {
+            obiekty::wysokosci.zwolnij();
+            obiekty::wiersze = obiekty::kolumny = 0;
+        }
     }
 
     void cleanupTestCase() { menedzer_okien_.reset(); }
@@ -198,6 +211,50 @@ private slots:
         QTRY_VERIFY(ile > po_bledzie + 2);
         QCOMPARE(znajdz_kolor(klatka(okno), jasnoszary, 1).liczba, 615 * 491);
         QCOMPARE(obserwator.okna.size(), 1);
+    }
+
+    // A 43-byte header declaring 30000 x 30000 cells on the command line:
+    // the first frame with the terrain in it arrives, built for the part in
+    // view, with no box. The budget is set so that the grid fits on any
+    // machine; it is never made resident.
+    void pierwsza_klatka_naglowka_30000() {
+        obiekty::limit_pamieci_mapy = std::size_t{4} << 30;
+        ObserwatorBledow obserwator;
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + QStringLiteral(DANE_TESTOW "/terrain/dane/naglowek_30000.ckrv") +
+                                                     u'\''});
+        int z_terenem = 0;
+        connect(&okno, &TOpenGL::narysowano_klatke, this, [&] {
+            if (okno.Teren1->isChecked() && obiekty::kolumny == 30000 && obiekty::pamiec_buforow() > 0)
+                ++z_terenem;
+        });
+        okno.show();
+        QTRY_VERIFY_WITH_TIMEOUT(z_terenem > 0, 60000);
+        QVERIFY(!obiekty::bufory_bez_pamieci());
+        QCOMPARE(obserwator.okna.size(), 0);
+    }
+
+    // A budget the map fits but the drawing's arrays hardly do: frames go on,
+    // drawing what finds no room cell by cell, the same picture, no box.
+    void bez_pamieci_na_bufory_bez_okna_bledu() {
+        const QString mapa = zapisz_mape(folder_, QStringLiteral("gorki.ckrv"), 300, 300, 1.0,
+                                         [](int c, int r) { return (c * 7 + r * 3) % 150; });
+        const std::size_t siatka = 301 * 301 * sizeof(std::int32_t);
+        obiekty::limit_pamieci_mapy = siatka + obiekty::pamiec_rysowania_siatki(301, 301) + (std::size_t{1} << 20);
+        ObserwatorBledow obserwator;
+        OknoTestowe okno(QStringList{"melvan3d", u'\'' + mapa + u'\''});
+        z_gory(okno);
+        obiekty::ustaw_precyzje(1);
+        obiekty::ustaw_kolorowanie(true);
+        QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
+        QTRY_VERIFY(klatki.size() > 20);
+        QVERIFY(obiekty::bufory_bez_pamieci());
+        QVERIFY(obiekty::pamiec_buforow() > 0);
+        const QImage z_buforow = klatka(okno);
+        obiekty::rysuj_z_buforow = false;
+        const QImage wprost = klatka(okno);
+        obiekty::rysuj_z_buforow = true;
+        QCOMPARE(z_buforow, wprost);
+        QCOMPARE(obserwator.okna.size(), 0);
     }
 
     // At most 100 redraws and 100 rotation ticks a second, each tick one

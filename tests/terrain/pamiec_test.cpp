@@ -1,0 +1,92 @@
+// One memory budget for the map and for what the drawing builds from it: a
+// header declaring a huge grid loads and is drawn without the grid made
+// resident or the buffers grown past their bound, and a grid is refused
+// only where it and the drawing's tables do not fit.
+
+#include "bufory_terenu.h"
+#include "gl_nagrywarka.h"
+#include "model_testowy.h"
+#include "odcinki_terenu.h"
+#include "widok_testowy.h"
+
+using namespace obiekty;
+
+namespace {
+
+constexpr double mib = 1024.0 * 1024.0;
+
+class Pamiec : public testy::ModelTerenu {
+protected:
+    void TearDown() override
+    {
+        limit_pamieci_mapy = 0;
+        nagrywarka::domyslne_macierze();
+        testy::ModelTerenu::TearDown();
+    }
+};
+
+TEST_F(Pamiec, AHeaderDeclaring30000By30000IsDrawnWithinTheDrawingsBound)
+{
+    // 43 bytes: the header alone, so the grid is 3.4 GiB of cells never
+    // written. A budget it fits on any machine, since it is never resident.
+    limit_pamieci_mapy = std::size_t{4} << 30;
+    wczytaj_mape(testy::dane("terrain/dane/naglowek_30000.ckrv"));
+    ASSERT_EQ(kolumny, 30000);
+    ASSERT_EQ(wiersze, 30000);
+
+    tryb_rysowania = "siatka";
+    precyzja = 2;
+    const testy::widok w = testy::widok_z_gory(89, 0);
+    nagrywarka::ustaw_macierze(w.model, w.rzut);
+    nagrywarka::wyczysc();
+    testy::wyzeruj_szczyt_pamieci();
+    const double przed = testy::pamiec_procesu("VmRSS");
+    rysuj_teren();
+    const double szczyt = testy::pamiec_procesu("VmHWM");
+    EXPECT_EQ(nagrywarka::bledy(), 0);
+    EXPECT_GT(nagrywarka::rysowan_z_tablic(), 0);
+    EXPECT_FALSE(bufory_bez_pamieci());
+    // The cells read are those under the view's column, far fewer than the
+    // grid's; the buffers those of the part in view. Together well within
+    // the drawing's bound of 512 MiB.
+    if (!testy::pod_sanitizerem) {
+        EXPECT_LT(szczyt - przed, 512 * mib) << (szczyt - przed) / mib << " MiB";
+    }
+    EXPECT_LT(static_cast<double>(zajeta_pamiec_buforow()), 64 * mib);
+}
+
+TEST_F(Pamiec, AGridIsRefusedOnlyWhereItAndTheDrawingsTablesDoNotFit)
+{
+    const std::string plik = testy::dane("terrain/dane/naglowek_30000.ckrv");
+    const std::size_t siatka = std::size_t{30001} * 30001 * sizeof(std::int32_t);
+    const std::size_t tabele = pamiec_rysowania_siatki(30001, 30001);
+    EXPECT_GT(tabele, 0u);
+    EXPECT_LT(tabele, siatka / 256) << "the tables grow with the grid, far slower";
+    struct przypadek {
+        const char* opis;
+        std::size_t limit;
+        bool wczytana;
+    };
+    for (const auto& p : {przypadek{"the grid alone", siatka, false},
+                          przypadek{"the grid and the tables", siatka + tabele, true}}) {
+        SCOPED_TRACE(p.opis);
+        testy::wyzeruj_model();
+        limit_pamieci_mapy = p.limit;
+        if (p.wczytana) {
+            EXPECT_NO_THROW(wczytaj_mape(plik));
+            EXPECT_EQ(kolumny, 30000);
+        } else {
+            try {
+                wczytaj_mape(plik);
+                ADD_FAILURE() << "loaded";
+            } catch (const blad_mapy& b) {
+                EXPECT_EQ(b.kod(), kod_brak_pamieci);
+                EXPECT_STREQ(b.what(), "Out of memory");
+            }
+            EXPECT_EQ(kolumny, 0) << "the model as before";
+            EXPECT_TRUE(wysokosci.empty());
+        }
+    }
+}
+
+}  // namespace
