@@ -101,11 +101,12 @@ private slots:
         QFile plik(zera_);
         QVERIFY(plik.open(QIODevice::WriteOnly));
         QVERIFY(plik.resize(qint64{4} << 30));
-        // A fraction of it: a few seconds.
+        // A fraction of it: a second or more on a fast machine, a few seconds
+        // under the sanitizers.
         mniej_zer_ = folder_.filePath(QStringLiteral("mniej_zer.ckrv"));
         QFile mniej(mniej_zer_);
         QVERIFY(mniej.open(QIODevice::WriteOnly));
-        QVERIFY(mniej.resize(qint64{320} << 20));
+        QVERIFY(mniej.resize(qint64{1280} << 20));
     }
 
     void dlugie_wczytywanie_do_konca() {
