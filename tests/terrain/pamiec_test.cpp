@@ -3,10 +3,13 @@
 // resident or the buffers grown past their bound, and a grid is refused
 // only where it and the drawing's tables do not fit.
 
+#include <vector>
+
 #include "bufory_terenu.h"
 #include "gl_nagrywarka.h"
 #include "model_testowy.h"
 #include "odcinki_terenu.h"
+#include "rysowanie.h"
 #include "widok_testowy.h"
 
 using namespace obiekty;
@@ -87,6 +90,42 @@ TEST_F(Pamiec, AGridIsRefusedOnlyWhereItAndTheDrawingsTablesDoNotFit)
             EXPECT_TRUE(wysokosci.empty());
         }
     }
+}
+
+TEST_F(Pamiec, AMapTheBudgetJustAdmitsIsWalkedOnlyWhereInView)
+{
+    // Room for the grid and the drawing's tables, none for its arrays: the
+    // map is shown, by the walk, and tiles out of view are still left out
+    // (five across, two of them out).
+    constexpr int R = 300, C = 1200;
+    std::vector<int> h;
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c)
+            h.push_back((c * 13 + r * 7) % 500);
+    const std::string plik = pliki.zapisz("m.ckrv", testy::mapa(R, C, "5", {-100, 0, 0, 100, 100, 300, 300, 600}, h));
+    limit_pamieci_mapy =
+        std::size_t{R + 1} * (C + 1) * sizeof(std::int32_t) + pamiec_rysowania_siatki(C + 1, R + 1);
+    wczytaj_mape(plik);
+    ASSERT_EQ(kolumny, C);
+    tryb_rysowania = "siatka";
+    precyzja = 1;
+    const testy::widok w = testy::widok_z_gory(89, 0);
+    nagrywarka::ustaw_macierze(w.model, w.rzut);
+    nagrywarka::wyczysc();
+    rysuj_teren();
+    const auto narysowane = nagrywarka::elementy(nagrywarka::prymitywy());
+    EXPECT_TRUE(bufory_bez_pamieci());
+    EXPECT_EQ(nagrywarka::rysowan_z_tablic(), 0);
+    nagrywarka::wyczysc();
+    rysuj_teren_wprost();
+    const auto wszystkie = nagrywarka::elementy(nagrywarka::prymitywy());
+    EXPECT_GT(narysowane.size(), 0u);
+    EXPECT_LT(narysowane.size(), wszystkie.size() * 3 / 4);
+    std::size_t k = 0;
+    for (const auto& e : wszystkie)
+        if (k < narysowane.size() && narysowane[k] == e)
+            ++k;
+    EXPECT_EQ(k, narysowane.size()) << "the walk's elements in the walk's order";
 }
 
 }  // namespace
