@@ -13,6 +13,8 @@
 //                                         start-up table)
 //   bench_klatki --map-frames FRAMES SIDE one map's rows (run by the frame
 //                                         table, a process for each map)
+//   bench_klatki --write-map SIDE PATH    writes the benchmark's map of that
+//                                         side, for profiling a --start
 //
 // Built with the raster import, the start-up is also measured on an SRTM 1"
 // tile and a DEFLATE tiled GeoTIFF of real size.
@@ -498,6 +500,10 @@ int main(int argc, char** argv)
     const std::string opcja = argc > 1 ? argv[1] : "";
     if (opcja == "--start" && argc > 2)
         return pierwsza_klatka(argv[2], argc, argv);
+    if (opcja == "--write-map" && argc > 3) {
+        zapisz_mape(argv[3], std::atoi(argv[2]));
+        return 0;
+    }
     if (opcja == "--map-frames" && argc > 3)
         return klatki_mapy(std::max(1, std::atoi(argv[2])), std::atoi(argv[3]), argc, argv);
     const bool start_up = opcja != "--frames", ramki = opcja != "--start-up";
