@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project builds and tests with, on Debian 12. Run as root
 # it installs what is missing; otherwise it prints the line that would.
+#   tools/setup.sh [--bench]   --bench: also the benchmarks' peer viewer
 set -euo pipefail
 
 packages=(
@@ -40,6 +41,11 @@ packages=(
   # package's triggers refresh.
   xdg-utils shared-mime-info gtk-update-icon-cache
 )
+
+# The frame benchmark's peer: F3D, a general 3D viewer, given the same maps.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(f3d)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,11 +2,11 @@
 // real main window drawing generated maps while the view turns, each frame
 // beside its floor. Prints markdown tables.
 //
-//   bench_klatki                          both tables
+//   bench_klatki                          every table
 //   bench_klatki --start-up [side...]     the start-up alone (default maps of
 //                                         257, 2049 and 4097 a side)
 //   bench_klatki --frames [frames [side...]]
-//                                         the frames alone (default 7 timed
+//                                         the frames alone (default 11 timed
 //                                         frames a row, 1201, 2049 and 4097)
 //   bench_klatki --start MAP              one start of the program on MAP, to
 //                                         its first frame shown (run by the
@@ -23,7 +23,9 @@
 // threads (the GL's rasteriser threads included), which repeats far better
 // on a shared machine.
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -243,7 +245,140 @@ bool zmierz_start(const std::string& mapa, start& wynik)
 
 struct mapa_startu {
     std::string opis, sciezka;
+    int bok = 0;  // the benchmark's own map of this side; 0 for the rasters
 };
+
+// --- The peer viewer ---------------------------------------------------------
+
+// F3D, a general 3D viewer, given the same grid as a binary PLY mesh: one
+// vertex a grid point (column, row, height over the divisor), one quad a
+// cell, as the filled terrain has.
+void zapisz_ply(const std::string& sciezka, int bok)
+{
+    std::FILE* f = std::fopen(sciezka.c_str(), "wb");
+    if (!f) {
+        std::perror(sciezka.c_str());
+        std::exit(1);
+    }
+    const long long punkty = static_cast<long long>(bok) * bok, komorki = static_cast<long long>(bok - 1) * (bok - 1);
+    std::fprintf(f,
+                 "ply\nformat binary_little_endian 1.0\nelement vertex %lld\nproperty float x\nproperty float y\n"
+                 "property float z\nelement face %lld\nproperty list uchar int vertex_indices\nend_header\n",
+                 punkty, komorki);
+    const teren t(bok);
+    std::vector<char> wiersz;
+    for (int r = 1; r <= bok; ++r) {
+        wiersz.clear();
+        for (int c = 1; c <= bok; ++c) {
+            const float xyz[3] = {static_cast<float>(c), static_cast<float>(r), static_cast<float>(t(c, r)) / 4.0f};
+            wiersz.insert(wiersz.end(), reinterpret_cast<const char*>(xyz), reinterpret_cast<const char*>(xyz) + 12);
+        }
+        std::fwrite(wiersz.data(), 1, wiersz.size(), f);
+    }
+    for (int r = 0; r + 1 < bok; ++r) {
+        wiersz.clear();
+        for (int c = 0; c + 1 < bok; ++c) {
+            const std::int32_t i = r * bok + c, czworokat[4] = {i, i + 1, i + bok + 1, i + bok};
+            wiersz.push_back(4);
+            wiersz.insert(wiersz.end(), reinterpret_cast<const char*>(czworokat),
+                          reinterpret_cast<const char*>(czworokat) + 16);
+        }
+        std::fwrite(wiersz.data(), 1, wiersz.size(), f);
+    }
+    if (std::fclose(f) != 0) {
+        std::perror(sciezka.c_str());
+        std::exit(1);
+    }
+}
+
+// Runs the command found on PATH, its output thrown away, to its end: its
+// wall time from the spawn and its CPU time over all its threads. False
+// when it could not be started or did not end well.
+bool zmierz_polecenie(const std::vector<std::string>& argumenty, chwila& wynik)
+{
+    std::vector<std::string> kopie = argumenty;
+    std::vector<char*> argv;
+    for (std::string& a : kopie)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    posix_spawn_file_actions_addopen(&akcje, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&akcje, 2, "/dev/null", O_WRONLY, 0);
+    const double poczatek = zegar(CLOCK_MONOTONIC);
+    pid_t pid;
+    const bool uruchomiony = posix_spawnp(&pid, argv[0], &akcje, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&akcje);
+    if (!uruchomiony)
+        return false;
+    int stan = 0;
+    rusage uzycie{};
+    ::wait4(pid, &stan, 0, &uzycie);
+    const auto sekundy = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    wynik = {zegar(CLOCK_MONOTONIC) - poczatek, sekundy(uzycie.ru_utime) + sekundy(uzycie.ru_stime)};
+    return WIFEXITED(stan) && WEXITSTATUS(stan) == 0;
+}
+
+bool jest_f3d()
+{
+    chwila c;
+    return zmierz_polecenie({"f3d", "--version"}, c);
+}
+
+// F3D's whole run on the map's mesh, rendering it once at the main window's
+// first client size into a picture: median of the runs, after one to bring
+// the file into the page cache.
+bool zmierz_f3d(const std::string& ply, int powtorzen, chwila& wynik)
+{
+    const std::vector<std::string> polecenie{"f3d", "--output=" + ply + ".png", "--resolution=615,491", "--up=+Z",
+                                             "--quiet", ply};
+    chwila c;
+    if (!zmierz_polecenie(polecenie, c))
+        return false;
+    std::vector<chwila> pomiary;
+    for (int i = 0; i < powtorzen; ++i)
+        if (zmierz_polecenie(polecenie, c))
+            pomiary.push_back({c.sciana, c.procesor});
+    if (pomiary.empty())
+        return false;
+    wynik = mediana_ms(pomiary);
+    return true;
+}
+
+// The same maps in F3D, beside this program's start-up measured above.
+void porownaj_z_f3d(const std::vector<std::pair<mapa_startu, chwila>>& nasze, int powtorzen)
+{
+    if (!jest_f3d()) {
+        std::printf("F3D is not installed (tools/setup.sh --bench): no comparison.\n\n");
+        return;
+    }
+    std::printf("The same grids in F3D, a general 3D viewer, as binary PLY meshes (a vertex a grid point, a quad a "
+                "cell): its whole run, rendering the mesh once at 615×491 into a picture, median of %d, each file "
+                "read once before; beside this program's start-up to its first frame shown from the table above.\n\n",
+                powtorzen);
+    std::printf("| map | PLY | F3D wall | F3D CPU | Melvan 3D wall | Melvan 3D CPU | wall ratio | CPU ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    usun_przy_wyjsciu sprzatanie;
+    for (const auto& [m, nasz] : nasze) {
+        const std::string ply = plik_tymczasowy(std::to_string(m.bok) + ".ply");
+        sprzatanie.sciezki.push_back(ply);
+        sprzatanie.sciezki.push_back(ply + ".png");
+        zapisz_ply(ply, m.bok);
+        const double mb = static_cast<double>(std::filesystem::file_size(ply)) / 1e6;
+        chwila peer;
+        if (!zmierz_f3d(ply, powtorzen, peer)) {
+            std::printf("| %s | %.0f MB | F3D failed | | | | | |\n", bok_do_tekstu(m.bok).c_str(), mb);
+            continue;
+        }
+        std::printf("| %s | %.0f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
+                    bok_do_tekstu(m.bok).c_str(), mb, peer.sciana, peer.procesor, nasz.sciana, nasz.procesor,
+                    peer.sciana / nasz.sciana, peer.procesor / nasz.procesor);
+        std::fflush(stdout);
+        std::filesystem::remove(ply);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 void tabela_startu(const std::vector<int>& boki)
 {
@@ -254,7 +389,7 @@ void tabela_startu(const std::vector<int>& boki)
         const std::string sciezka = plik_tymczasowy(std::to_string(bok) + ".ckrv");
         sprzatanie.sciezki.push_back(sciezka);
         zapisz_mape(sciezka, bok);
-        mapy.push_back({bok_do_tekstu(bok) + " `.ckrv`", sciezka});
+        mapy.push_back({bok_do_tekstu(bok) + " `.ckrv`", sciezka, bok});
     }
 #ifdef MELVAN_GDAL
     {
@@ -283,6 +418,7 @@ void tabela_startu(const std::vector<int>& boki)
     };
     std::vector<wiersz_faz> fazy;
     chwila pierwsza{};
+    std::vector<std::pair<mapa_startu, chwila>> nasze;
     for (const mapa_startu& m : mapy) {
         start s;
         if (!zmierz_start(m.sciezka, s)) {
@@ -306,6 +442,8 @@ void tabela_startu(const std::vector<int>& boki)
         const chwila calosc = z_kazdego([](const start& p) { return p.pokazana; });
         if (pierwsza.sciana == 0)
             pierwsza = calosc;
+        if (m.bok > 0)
+            nasze.push_back({m, calosc});
         std::vector<double> klatki, bufory;
         for (const start& p : starty) {
             klatki.push_back(p.klatki_terenu);
@@ -337,6 +475,7 @@ void tabela_startu(const std::vector<int>& boki)
     }
     std::printf("\n");
     std::fflush(stdout);
+    porownaj_z_f3d(nasze, powtorzen);
 }
 
 // --- The frames -----------------------------------------------------------
@@ -363,11 +502,34 @@ struct wiersz_klatek {
     std::vector<chwila> klatki, podloga;
 };
 
-// The view turning: one finished frame after another, and right after each
-// its floor: the frame's GL commands, its glDrawElements ranges
-// with their arrays, captured once in a display list and replayed with
-// nothing else done. szczyt gets the peak resident size over the frames
-// themselves, the lists' memory left out.
+// One finished frame of the view as it stands, and right after it its
+// floor: the frame's GL commands, its glDrawElements ranges with their
+// arrays, captured once in a display list and replayed with nothing else
+// done. szczyt gets the peak resident size over the frame itself, the
+// list's memory left out.
+void klatka_i_podloga(TOpenGL& okno, chwila& klatka, chwila& podloga, double& szczyt)
+{
+    const chwila start = teraz();
+    okno.RysujScene();
+    glFinish();
+    const chwila koniec = teraz();
+    szczyt = std::max(szczyt, status_kb("VmHWM"));
+    const GLuint lista = glGenLists(1);
+    glNewList(lista, GL_COMPILE_AND_EXECUTE);
+    okno.RysujScene();
+    glEndList();
+    glFinish();
+    const chwila przed = teraz();
+    glCallList(lista);
+    glFinish();
+    const chwila po = teraz();
+    glDeleteLists(lista, 1);
+    wyzeruj_szczyt();
+    klatka = koniec - start;
+    podloga = po - przed;
+}
+
+// The view turning: frame after frame, each beside its floor.
 void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt)
 {
     okno.Powierzchnia->makeCurrent();
@@ -376,26 +538,49 @@ void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt)
     wyzeruj_szczyt();
     for (int n = -klatki_rozgrzewki; n < ile; ++n) {
         okno.spiny += obrot_na_klatke;
-        const chwila start = teraz();
-        okno.RysujScene();
-        glFinish();
-        const chwila koniec = teraz();
-        szczyt = std::max(szczyt, status_kb("VmHWM"));
-        const GLuint lista = glGenLists(1);
-        glNewList(lista, GL_COMPILE_AND_EXECUTE);
-        okno.RysujScene();
-        glEndList();
-        glFinish();
-        const chwila przed = teraz();
-        glCallList(lista);
-        glFinish();
-        const chwila po = teraz();
-        glDeleteLists(lista, 1);
-        wyzeruj_szczyt();
+        chwila klatka, podloga;
+        klatka_i_podloga(okno, klatka, podloga, szczyt);
         if (n >= 0) {
-            w.klatki.push_back(koniec - start);
-            w.podloga.push_back(po - przed);
+            w.klatki.push_back(klatka);
+            w.podloga.push_back(podloga);
         }
+    }
+    okno.Powierzchnia->doneCurrent();
+}
+
+// Whole turns of the view from no buffers at all, at the first row's
+// client, stride and mode: the frames that build tiles as they come into
+// view beside their floors, then the same turn again with every tile
+// built. One line a turn after "T", on the standard output.
+void pelne_obroty(TOpenGL& okno, int bok)
+{
+    constexpr int obrotow = 2;
+    const int klatek = static_cast<int>(360.0 / obrot_na_klatke);
+    okno.Powierzchnia->makeCurrent();
+    obiekty::zwolnij_bufory();
+    okno.spinx = pochylenie;
+    okno.spiny = 0;
+    double szczyt = 0;
+    for (int o = 1; o <= obrotow; ++o) {
+        chwila razem{}, razem_podlogi{};
+        double najgorszy = 0;
+        std::vector<double> stosunki;
+        int budujacych = 0;
+        for (int n = 0; n < klatek; ++n) {
+            okno.spiny += obrot_na_klatke;
+            const std::size_t bufory = obiekty::pamiec_buforow();
+            chwila klatka, podloga;
+            klatka_i_podloga(okno, klatka, podloga, szczyt);
+            budujacych += obiekty::pamiec_buforow() > bufory;
+            razem = {razem.sciana + klatka.sciana, razem.procesor + klatka.procesor};
+            razem_podlogi = {razem_podlogi.sciana + podloga.sciana, razem_podlogi.procesor + podloga.procesor};
+            stosunki.push_back(klatka.procesor / podloga.procesor);
+            najgorszy = std::max(najgorszy, stosunki.back());
+        }
+        std::printf("T| %s | %d | %d | %.2f s | %.2f s | %.2f s | %.2f s | %.2f× | %.2f× | %.2f× | %.2f× | %.0f MiB |\n",
+                    bok_do_tekstu(bok).c_str(), o, budujacych, razem.procesor, razem.sciana, razem_podlogi.procesor,
+                    razem_podlogi.sciana, razem.procesor / razem_podlogi.procesor, razem.sciana / razem_podlogi.sciana,
+                    mediana(stosunki), najgorszy, static_cast<double>(obiekty::pamiec_buforow()) / mib);
     }
     okno.Powierzchnia->doneCurrent();
 }
@@ -435,6 +620,10 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
         obiekty::ustaw_tryb_rysowania(w.tryb);
         klatki_i_podloga(okno, ile, w, w.krok == 1 ? szczyt_krok_1 : szczyt_krok_2);
     }
+    ustaw_rozmiar(okno, wiersze.front().klient.width(), wiersze.front().klient.height());
+    obiekty::ustaw_precyzje(wiersze.front().krok);
+    obiekty::ustaw_tryb_rysowania(wiersze.front().tryb);
+    pelne_obroty(okno, bok);
     for (const wiersz_klatek& w : wiersze) {
         const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
         std::printf("| %s | %d | %s | %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× |\n",
@@ -461,7 +650,7 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
                 "wall ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
-    std::string pamiec;
+    std::string pamiec, obroty;
     for (const int bok : boki) {
         std::string wyjscie;
         if (!uruchom_siebie({"--map-frames", std::to_string(ile), std::to_string(bok)}, wyjscie)) {
@@ -473,6 +662,8 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
             const std::string linia = wyjscie.substr(od, koniec - od);
             if (linia.rfind("M|", 0) == 0)
                 pamiec += linia.substr(1) + "\n";
+            else if (linia.rfind("T|", 0) == 0)
+                obroty += linia.substr(1) + "\n";
             else if (linia.rfind("| ", 0) == 0)
                 std::printf("%s\n", linia.c_str());
         }
@@ -482,6 +673,14 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
                 "over the bare window's, each map in a fresh process:\n\n");
     std::printf("| map | grid | peak over the bare window | of it beside the grid |\n|---|---|---|---|\n%s\n",
                 pamiec.c_str());
+    std::printf("Whole turns from no buffers (stride 1, mesh, 615×491, the yaw advancing %.0f° a frame, each "
+                "frame beside its floor as above): the first turn builds each tile as it comes into view, the "
+                "second finds them built:\n\n",
+                obrot_na_klatke);
+    std::printf("| map | turn | frames that built | turn CPU | turn wall | floors CPU | floors wall | CPU ratio | "
+                "wall ratio | median frame CPU ratio | worst frame CPU ratio | buffers after |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|\n%s\n",
+                obroty.c_str());
     std::fflush(stdout);
 }
 
@@ -514,7 +713,7 @@ int main(int argc, char** argv)
         tabela_startu(opcja == "--start-up" ? boki_z(argc, argv, 2, {257, 2049, 4097})
                                             : std::vector<int>{257, 2049, 4097});
     if (ramki)
-        tabela_klatek(opcja == "--frames" && argc > 2 ? std::max(1, std::atoi(argv[2])) : 7,
+        tabela_klatek(opcja == "--frames" && argc > 2 ? std::max(1, std::atoi(argv[2])) : 11,
                       opcja == "--frames" ? boki_z(argc, argv, 3, {1201, 2049, 4097})
                                           : std::vector<int>{1201, 2049, 4097});
     return 0;
