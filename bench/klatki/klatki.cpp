@@ -338,7 +338,7 @@ bool zmierz_f3d(const std::string& ply, int powtorzen, chwila& wynik)
     std::vector<chwila> pomiary;
     for (int i = 0; i < powtorzen; ++i)
         if (zmierz_polecenie(polecenie, c))
-            pomiary.push_back({c.sciana, c.procesor});
+            pomiary.push_back(c);
     if (pomiary.empty())
         return false;
     wynik = mediana_ms(pomiary);
@@ -365,14 +365,14 @@ void porownaj_z_f3d(const std::vector<std::pair<mapa_startu, chwila>>& nasze, in
         sprzatanie.sciezki.push_back(ply + ".png");
         zapisz_ply(ply, m.bok);
         const double mb = static_cast<double>(std::filesystem::file_size(ply)) / 1e6;
-        chwila peer;
-        if (!zmierz_f3d(ply, powtorzen, peer)) {
+        chwila obcy;
+        if (!zmierz_f3d(ply, powtorzen, obcy)) {
             std::printf("| %s | %.0f MB | F3D failed | | | | | |\n", bok_do_tekstu(m.bok).c_str(), mb);
             continue;
         }
         std::printf("| %s | %.0f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
-                    bok_do_tekstu(m.bok).c_str(), mb, peer.sciana, peer.procesor, nasz.sciana, nasz.procesor,
-                    peer.sciana / nasz.sciana, peer.procesor / nasz.procesor);
+                    bok_do_tekstu(m.bok).c_str(), mb, obcy.sciana, obcy.procesor, nasz.sciana, nasz.procesor,
+                    obcy.sciana / nasz.sciana, obcy.procesor / nasz.procesor);
         std::fflush(stdout);
         std::filesystem::remove(ply);
     }
