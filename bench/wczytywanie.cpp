@@ -37,13 +37,13 @@ struct pomiar {
 template <typename P, typename F>
 pomiar zmierz(P&& przygotuj, F&& faza)
 {
-    wyzeruj_szczyt();
-    const double przed = status_kb("VmRSS");
+    wyzeruj_szczyt_pamieci();
+    const double przed = pamiec_procesu("VmRSS");
     przygotuj();
     const auto start = std::chrono::steady_clock::now();
     faza();
     const auto koniec = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(koniec - start).count(), przed, status_kb("VmHWM")};
+    return {std::chrono::duration<double>(koniec - start).count(), przed, pamiec_procesu("VmHWM")};
 }
 
 // The reference: what a straightforward reader of the format would write.

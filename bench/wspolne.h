@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "pamiec_procesu.h"
+
 namespace lawka {
 
 inline constexpr double mib = 1024.0 * 1024.0;
@@ -100,25 +102,9 @@ inline std::uintmax_t zapisz_mape(const std::string& sciezka, int bok)
     return std::filesystem::file_size(sciezka);
 }
 
-// A field of /proc/self/status, in bytes.
-inline double status_kb(const char* pole)
-{
-    std::ifstream f("/proc/self/status");
-    std::string linia;
-    const std::string szukane = std::string(pole) + ":";
-    while (std::getline(f, linia))
-        if (linia.rfind(szukane, 0) == 0)
-            return std::strtod(linia.c_str() + szukane.size(), nullptr) * 1024.0;
-    return 0.0;
-}
-
-// Resets VmHWM to the current resident size, so the next reading is the
-// peak of what follows.
-inline void wyzeruj_szczyt()
-{
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-}
+// The process's memory, as the tests read it.
+using proces::pamiec_procesu;
+using proces::wyzeruj_szczyt_pamieci;
 
 inline double mediana(std::vector<double> v)
 {

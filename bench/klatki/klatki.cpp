@@ -40,6 +40,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,17 @@ std::string plik_tymczasowy(const std::string& nazwa)
 }
 
 std::string bok_do_tekstu(int bok) { return std::to_string(bok) + "²"; }
+
+// A markdown table's header: its columns, then the line under them.
+void naglowek_tabeli(std::initializer_list<const char*> kolumny)
+{
+    for (const char* k : kolumny)
+        std::printf("| %s ", k);
+    std::printf("|\n");
+    for (std::size_t i = 0; i < kolumny.size(); ++i)
+        std::printf("|---");
+    std::printf("|\n");
+}
 
 // --- The start-up ---------------------------------------------------------
 
@@ -356,8 +368,7 @@ void porownaj_z_f3d(const std::vector<std::pair<mapa_startu, chwila>>& nasze, in
                 "cell): its whole run, rendering the mesh once at 615×491 into a picture, median of %d, each file "
                 "read once before; beside this program's start-up to its first frame shown from the table above.\n\n",
                 powtorzen);
-    std::printf("| map | PLY | F3D wall | F3D CPU | Melvan 3D wall | Melvan 3D CPU | wall ratio | CPU ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    naglowek_tabeli({"map", "PLY", "F3D wall", "F3D CPU", "Melvan 3D wall", "Melvan 3D CPU", "wall ratio", "CPU ratio"});
     usun_przy_wyjsciu sprzatanie;
     for (const auto& [m, nasz] : nasze) {
         const std::string ply = plik_tymczasowy(std::to_string(m.bok) + ".ply");
@@ -410,8 +421,8 @@ void tabela_startu(const std::vector<int>& boki)
                 "of a frame with the terrain in it; median of %d, each map started once before to bring its "
                 "file into the page cache.\n\n",
                 powtorzen);
-    std::printf("| map | file | wall | CPU | wall / first | CPU / first | terrain frames drawn before it | buffers |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    naglowek_tabeli({"map", "file", "wall", "CPU", "wall / first", "CPU / first", "terrain frames drawn before it",
+                     "buffers"});
     struct wiersz_faz {
         std::string opis;
         chwila aplikacja, okno, do_rysowania, rysowanie, do_pokazania;
@@ -465,8 +476,7 @@ void tabela_startu(const std::vector<int>& boki)
                 "the first paint that draws the terrain (showing the window, the GL context); the terrain frames "
                 "up to the last before the swap; from its end to the swap (the rasteriser finishing, the "
                 "window's composition).\n\n");
-    std::printf("| map | program | window and load | to the paint | painting | to the swap |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    naglowek_tabeli({"map", "program", "window and load", "to the paint", "painting", "to the swap"});
     for (const wiersz_faz& f : fazy) {
         std::printf("| %s |", f.opis.c_str());
         for (const chwila& c : {f.aplikacja, f.okno, f.do_rysowania, f.rysowanie, f.do_pokazania})
@@ -513,7 +523,7 @@ void klatka_i_podloga(TOpenGL& okno, chwila& klatka, chwila& podloga, double& sz
     okno.RysujScene();
     glFinish();
     const chwila koniec = teraz();
-    szczyt = std::max(szczyt, status_kb("VmHWM"));
+    szczyt = std::max(szczyt, pamiec_procesu("VmHWM"));
     const GLuint lista = glGenLists(1);
     glNewList(lista, GL_COMPILE_AND_EXECUTE);
     okno.RysujScene();
@@ -524,7 +534,7 @@ void klatka_i_podloga(TOpenGL& okno, chwila& klatka, chwila& podloga, double& sz
     glFinish();
     const chwila po = teraz();
     glDeleteLists(lista, 1);
-    wyzeruj_szczyt();
+    wyzeruj_szczyt_pamieci();
     klatka = koniec - start;
     podloga = po - przed;
 }
@@ -535,7 +545,7 @@ void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt)
     okno.Powierzchnia->makeCurrent();
     okno.spinx = pochylenie;
     okno.spiny = 0;
-    wyzeruj_szczyt();
+    wyzeruj_szczyt_pamieci();
     for (int n = -klatki_rozgrzewki; n < ile; ++n) {
         okno.spiny += obrot_na_klatke;
         chwila klatka, podloga;
@@ -603,8 +613,8 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
     usun_przy_wyjsciu sprzatanie;
     sprzatanie.sciezki.push_back(mapa);
     zapisz_mape(mapa, bok);
-    const double przed = status_kb("VmRSS");
-    wyzeruj_szczyt();
+    const double przed = pamiec_procesu("VmRSS");
+    wyzeruj_szczyt_pamieci();
     okno.nazwa_pliku(QString::fromStdString(mapa));
 
     std::vector<wiersz_klatek> wiersze;
@@ -646,9 +656,8 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
                 "after %d of warm-up. The floor replays each of the same frames, captured once in a display "
                 "list, with nothing else done, right after the frame; the ratio is the frame's over its floor.\n\n",
                 pochylenie, obrot_na_klatke, ile, klatki_rozgrzewki);
-    std::printf("| map | stride | mode | client | frame CPU | frame wall | floor CPU | floor wall | CPU ratio | "
-                "wall ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    naglowek_tabeli({"map", "stride", "mode", "client", "frame CPU", "frame wall", "floor CPU", "floor wall",
+                     "CPU ratio", "wall ratio"});
     std::fflush(stdout);
     std::string pamiec, obroty;
     for (const int bok : boki) {
@@ -671,16 +680,15 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
     }
     std::printf("\nPeak memory of the frames at stride 1 (both clients, both modes, the floors' lists left out), "
                 "over the bare window's, each map in a fresh process:\n\n");
-    std::printf("| map | grid | peak over the bare window | of it beside the grid |\n|---|---|---|---|\n%s\n",
-                pamiec.c_str());
+    naglowek_tabeli({"map", "grid", "peak over the bare window", "of it beside the grid"});
+    std::printf("%s\n", pamiec.c_str());
     std::printf("Whole turns from no buffers (stride 1, mesh, 615×491, the yaw advancing %.0f° a frame, each "
                 "frame beside its floor as above): the first turn builds each tile as it comes into view, the "
                 "second finds them built:\n\n",
                 obrot_na_klatke);
-    std::printf("| map | turn | frames that built | turn CPU | turn wall | floors CPU | floors wall | CPU ratio | "
-                "wall ratio | median frame CPU ratio | worst frame CPU ratio | buffers after |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|\n%s\n",
-                obroty.c_str());
+    naglowek_tabeli({"map", "turn", "frames that built", "turn CPU", "turn wall", "floors CPU", "floors wall",
+                     "CPU ratio", "wall ratio", "median frame CPU ratio", "worst frame CPU ratio", "buffers after"});
+    std::printf("%s\n", obroty.c_str());
     std::fflush(stdout);
 }
 

@@ -12,7 +12,6 @@
 #include "gl_nagrywarka.h"
 #include "model_testowy.h"
 #include "rastry_testowe.h"
-#include "widok_testowy.h"
 
 using namespace obiekty;
 
@@ -85,11 +84,7 @@ TEST_P(Wrogie, LoadOrFailWithinTheBudget)
         EXPECT_LE(wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t), budzet);
 
         // A frame of the map seen from above, at the default stride.
-        tryb_rysowania = "siatka";
-        precyzja = 2;
-        const testy::widok w = testy::widok_z_gory(89, 0);
-        nagrywarka::ustaw_macierze(w.model, w.rzut);
-        nagrywarka::wyczysc();
+        testy::przygotuj_klatke_z_gory(2);
         rysuj_teren();
         EXPECT_GT(nagrywarka::prymitywy().size(), 0u);
         nagrywarka::wyczysc();

@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "bufory_terenu.h"
+#include "gl_nagrywarka.h"
 #include "odcinki_terenu.h"
+#include "widok_testowy.h"
 
 namespace testy {
 
@@ -118,21 +120,13 @@ std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::
 
 std::string dane(const std::string& nazwa) { return std::string(DANE_TESTOW) + "/" + nazwa; }
 
-double pamiec_procesu(const char* pole)
+void przygotuj_klatke_z_gory(int krok)
 {
-    std::ifstream f("/proc/self/status");
-    std::string linia;
-    const std::string szukane = std::string(pole) + ":";
-    while (std::getline(f, linia))
-        if (linia.rfind(szukane, 0) == 0)
-            return std::strtod(linia.c_str() + szukane.size(), nullptr) * 1024.0;
-    return 0.0;
-}
-
-void wyzeruj_szczyt_pamieci()
-{
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
+    obiekty::tryb_rysowania = "siatka";
+    obiekty::precyzja = krok;
+    const widok w = widok_z_gory(89, 0);
+    nagrywarka::ustaw_macierze(w.model, w.rzut);
+    nagrywarka::wyczysc();
 }
 
 }  // namespace testy

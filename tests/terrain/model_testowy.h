@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "obiekty.h"
+#include "pamiec_procesu.h"
 
 namespace testy {
 
@@ -59,24 +60,14 @@ std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t p
 // A fixture file, by its path under tests/ (the hostile files in dane/).
 std::string dane(const std::string& nazwa);
 
-// The process's memory: a field of /proc/self/status (VmRSS, VmHWM) in
-// bytes, and its high-water mark brought down to what it holds now.
-double pamiec_procesu(const char* pole);
-void wyzeruj_szczyt_pamieci();
+// The process's memory (pamiec_procesu.h), and whether a sanitizer runs.
+using proces::pamiec_procesu;
+using proces::pod_sanitizerem;
+using proces::wyzeruj_szczyt_pamieci;
 
-// The sanitizers' shadow and quarantine make a resident size that says
-// nothing of the program's.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool pod_sanitizerem = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool pod_sanitizerem = true;
-#else
-inline constexpr bool pod_sanitizerem = false;
-#endif
-#else
-inline constexpr bool pod_sanitizerem = false;
-#endif
+// The frame a test reads in the recording GL: the mesh at stride krok, seen
+// from straight above at the default distance, nothing recorded yet.
+void przygotuj_klatke_z_gory(int krok);
 
 class ModelTerenu : public ::testing::Test {
 protected:

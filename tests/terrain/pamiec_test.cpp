@@ -10,7 +10,6 @@
 #include "model_testowy.h"
 #include "odcinki_terenu.h"
 #include "rysowanie.h"
-#include "widok_testowy.h"
 
 using namespace obiekty;
 
@@ -37,11 +36,7 @@ TEST_F(Pamiec, AHeaderDeclaring30000By30000IsDrawnWithinTheDrawingsBound)
     ASSERT_EQ(kolumny, 30000);
     ASSERT_EQ(wiersze, 30000);
 
-    tryb_rysowania = "siatka";
-    precyzja = 2;
-    const testy::widok w = testy::widok_z_gory(89, 0);
-    nagrywarka::ustaw_macierze(w.model, w.rzut);
-    nagrywarka::wyczysc();
+    testy::przygotuj_klatke_z_gory(2);
     testy::wyzeruj_szczyt_pamieci();
     const double przed = testy::pamiec_procesu("VmRSS");
     rysuj_teren();
@@ -107,11 +102,7 @@ TEST_F(Pamiec, AMapTheBudgetJustAdmitsIsWalkedOnlyWhereInView)
         std::size_t{R + 1} * (C + 1) * sizeof(std::int32_t) + pamiec_rysowania_siatki(C + 1, R + 1);
     wczytaj_mape(plik);
     ASSERT_EQ(kolumny, C);
-    tryb_rysowania = "siatka";
-    precyzja = 1;
-    const testy::widok w = testy::widok_z_gory(89, 0);
-    nagrywarka::ustaw_macierze(w.model, w.rzut);
-    nagrywarka::wyczysc();
+    testy::przygotuj_klatke_z_gory(1);
     rysuj_teren();
     const auto narysowane = nagrywarka::elementy(nagrywarka::prymitywy());
     EXPECT_TRUE(bufory_bez_pamieci());

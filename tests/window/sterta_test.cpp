@@ -14,20 +14,9 @@
 #include <vector>
 
 #include "Sterta.h"
+#include "pamiec_procesu.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool wlasny_alokator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool wlasny_alokator = true;
-#else
-constexpr bool wlasny_alokator = false;
-#endif
-#else
-constexpr bool wlasny_alokator = false;
-#endif
 
 bool duze_strony_dozwolone()
 {
@@ -84,7 +73,7 @@ protected:
     static void SetUpTestSuite() { przygotuj_sterte(); }
     void SetUp() override
     {
-        if (wlasny_alokator)
+        if (proces::pod_sanitizerem)
             GTEST_SKIP() << "the sanitizer's allocator keeps no heap of the system's";
     }
 };
