@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "gdal_wspolne.h"
+#include "straz_plikow.h"
 
 namespace import_rastra {
 
@@ -98,11 +100,17 @@ bool konczy_sie(const std::string& s, std::string_view koncowka)
                       });
 }
 
-// A packed member read through GDAL's virtual file system.
+// A packed member read through GDAL's virtual file system. Its progress is
+// the packed bytes read of the archive's: a gzip stream's own size is known
+// only once it is read whole.
 class spakowany_plik : public obiekty::zrodlo_bajtow {
 public:
-    spakowany_plik(VSILFILE* plik, std::size_t rozmiar, std::string nazwa)
-        : plik_(plik), rozmiar_(rozmiar), nazwa_(std::move(nazwa))
+    spakowany_plik(VSILFILE* plik, std::size_t rozmiar, std::string nazwa, std::uint64_t rozmiar_archiwum)
+        : plik_(plik),
+          rozmiar_(rozmiar),
+          nazwa_(std::move(nazwa)),
+          rozmiar_archiwum_(rozmiar_archiwum),
+          przeczytane_przed_(przeczytane_bajty())
     {
     }
     ~spakowany_plik() override { VSIFCloseL(plik_); }
@@ -112,7 +120,9 @@ public:
     std::size_t czytaj(unsigned char* bufor, std::size_t n) override
     {
         const cichy_gdal cichy;
+        const straz_wczytywania straz;
         const std::size_t przeczytane = VSIFReadL(bufor, 1, n, plik_);
+        straz_wczytywania::sprawdz();
         // GDAL's end-of-file flag is no guide at a short read; a damaged
         // stream is told by the error it raises, so the map cannot load cut
         // off.
@@ -121,11 +131,19 @@ public:
         return przeczytane;
     }
     std::size_t rozmiar() const override { return rozmiar_; }
+    double ulamek(std::size_t) const override
+    {
+        if (!rozmiar_archiwum_)
+            return 0.0;
+        return static_cast<double>(przeczytane_bajty() - przeczytane_przed_) / static_cast<double>(rozmiar_archiwum_);
+    }
 
 private:
     VSILFILE* plik_;
     std::size_t rozmiar_;
     std::string nazwa_;
+    std::uint64_t rozmiar_archiwum_;
+    std::uint64_t przeczytane_przed_;
 };
 
 }  // namespace
@@ -140,14 +158,18 @@ std::vector<czlonek_archiwum> pliki_archiwum(const std::string& nazwa)
     if (a.r == rodzaj::gzip)
         return {{a.korzen, nazwa}};
     std::vector<czlonek_archiwum> pliki;
-    char** lista = VSIReadDirRecursive(a.korzen.c_str());
-    for (char** p = lista; p && *p; ++p) {
-        const std::string czlonek = *p;
+    // A gzipped tar is listed by unpacking it whole: the guard keeps the
+    // progress dialog alive meanwhile.
+    const CPLStringList lista(VSIReadDirRecursive(a.korzen.c_str()));
+    for (int i = 0; i < lista.size(); ++i) {
+        const std::string czlonek = lista[i];
         if (czlonek.empty() || czlonek.back() == '/')
             continue;
         pliki.push_back({a.korzen + "/" + czlonek, nazwa + "/" + czlonek});
     }
-    CSLDestroy(lista);
+    // Ten thousand tiny tiles would keep GDAL busy for minutes.
+    if (pliki.size() > obiekty::najwiecej_czesci)
+        obiekty::zglos_blad(obiekty::kod_za_duzo_czesci, nazwa);
     return pliki;
 }
 
@@ -159,7 +181,9 @@ bool pomijany_czlonek(const std::string& nazwa)
     return false;
 }
 
-std::unique_ptr<obiekty::zrodlo_bajtow> otworz_spakowana_mape(const std::string& nazwa)
+namespace {
+
+std::unique_ptr<obiekty::zrodlo_bajtow> otworz_spakowana(const std::string& nazwa)
 {
     const std::vector<czlonek_archiwum> pliki = pliki_archiwum(nazwa);
     const czlonek_archiwum* mapa = pliki.size() == 1 ? &pliki.front() : nullptr;
@@ -184,7 +208,17 @@ std::unique_ptr<obiekty::zrodlo_bajtow> otworz_spakowana_mape(const std::string&
     std::size_t rozmiar = 0;
     if (VSIStatL(mapa->sciezka.c_str(), &st) == 0 && st.st_size > 0)
         rozmiar = static_cast<std::size_t>(st.st_size);
-    return std::make_unique<spakowany_plik>(plik, rozmiar, nazwa);
+    VSIStatBufL archiwum{};
+    const std::uint64_t rozmiar_archiwum =
+        VSIStatL(bezwzgledna(nazwa).c_str(), &archiwum) == 0 ? static_cast<std::uint64_t>(archiwum.st_size) : 0;
+    return std::make_unique<spakowany_plik>(plik, rozmiar, nazwa, rozmiar_archiwum);
+}
+
+}  // namespace
+
+std::unique_ptr<obiekty::zrodlo_bajtow> otworz_spakowana_mape(const std::string& nazwa)
+{
+    return pod_straza([&] { return otworz_spakowana(nazwa); });
 }
 
 }  // namespace import_rastra

@@ -4,16 +4,28 @@
 #include "obiekty.h"
 #include "odczyt_rastra.h"
 #include "otwarcie_rastra.h"
+#include "straz_plikow.h"
 
 namespace import_rastra {
 
-void wczytaj_raster(const std::string& nazwa) { wczytaj_zbior(otworz_raster(nazwa), nazwa); }
+// What the guard refused anywhere in the load fails it, before the model
+// is replaced.
+void wczytaj_raster(const std::string& nazwa)
+{
+    pod_straza([&] {
+        wczytaj_zbior(otworz_raster(nazwa), nazwa);
+        return true;
+    });
+}
 
 void wczytaj_rastry(const std::vector<std::string>& nazwy)
 {
     if (nazwy.empty())
         obiekty::zglos_blad(obiekty::kod_zla_nazwa);
-    wczytaj_zbior(otworz_rastry(nazwy), nazwy.front());
+    pod_straza([&] {
+        wczytaj_zbior(otworz_rastry(nazwy), nazwy.front());
+        return true;
+    });
 }
 
 void zarejestruj_import_rastrow()

@@ -14,6 +14,7 @@
 #include "obiekty.h"
 #include "pasma_rastra.h"
 #include "plan_odczytu.h"
+#include "straz_plikow.h"
 
 namespace import_rastra {
 
@@ -235,10 +236,18 @@ void czytaj_pasami(const odczyt& o, obiekty::siatka_wysokosci& siatka, zapis_kom
         obiekty::zglos_postep(static_cast<double>(y0) / o.R);
         const int n = static_cast<int>(std::min(h, static_cast<std::size_t>(o.R) - y0));
         const int y = static_cast<int>(y0);
+        // A strip of a .vrt of many sources may take long: GDAL tells its
+        // progress within it, and stops where the user stops the load.
+        zakres_postepu zakres{static_cast<double>(y0) / o.R, static_cast<double>(y0 + n) / o.R};
+        GDALRasterIOExtraArg dodatkowe;
+        INIT_RASTERIO_EXTRA_ARG(dodatkowe);
+        dodatkowe.pfnProgress = &postep_gdal;
+        dodatkowe.pProgressData = &zakres;
         const CPLErr wynik =
             calkowite ? GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, zapis.komorka(y0, 0), o.C, n, GDT_Int32,
-                                       sizeof(std::int32_t), krok_siatki, nullptr)
-                      : GDALRasterIO(o.pasmo, GF_Read, 0, y, o.C, n, wartosci.data(), o.C, n, GDT_Float64, 0, 0);
+                                       sizeof(std::int32_t), krok_siatki, &dodatkowe)
+                      : GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, wartosci.data(), o.C, n, GDT_Float64, 0, 0,
+                                       &dodatkowe);
         if (wynik != CE_None ||
             (o.maska && GDALRasterIO(o.maska, GF_Read, 0, y, o.C, n, maska.data(), o.C, n, GDT_Byte, 0, 0) != CE_None))
             obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
@@ -355,6 +364,7 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
     const double komorka = rozmiar_komorki(zbior.get(), pasmo, C, R) * o.krok_mapy;
     zbior.reset();
 
+    straz_wczytywania::sprawdz();
     if (zapis.waznych == 0)
         obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
     zapis.wypelnij_braki();

@@ -14,44 +14,26 @@
 
 #include "archiwa.h"
 #include "obiekty.h"
+#include "straz_plikow.h"
 
 namespace import_rastra {
-
-namespace {
-
-void* zaden_plik(void*, const char*, const char*) { return nullptr; }
-int zaden_stan(void*, const char*, VSIStatBufL*, int) { return -1; }
-
-// The viewer opens files, never the network nor a pipe, whatever a mosaic
-// or a file names: GDAL's remote and streaming file systems are replaced by
-// one that finds nothing, and the drivers of web services are left out.
-void odetnij_siec()
-{
-    static VSIFilesystemPluginCallbacksStruct* const nic = [] {
-        VSIFilesystemPluginCallbacksStruct* s = VSIAllocFilesystemPluginCallbacksStruct();
-        s->open = &zaden_plik;
-        s->stat = &zaden_stan;
-        return s;
-    }();
-    for (const char* przedrostek :
-         {"/vsicurl/", "/vsicurl_streaming/", "/vsis3/", "/vsis3_streaming/", "/vsigs/", "/vsigs_streaming/",
-          "/vsiaz/", "/vsiaz_streaming/", "/vsiadls/", "/vsioss/", "/vsioss_streaming/", "/vsiswift/",
-          "/vsiswift_streaming/", "/vsiwebhdfs/", "/vsihdfs/", "/vsistdin/"})
-        VSIInstallPluginHandler(przedrostek, nic);
-}
-
-}  // namespace
 
 void zarejestruj_sterowniki()
 {
     static std::once_flag raz;
     std::call_once(raz, [] {
-        CPLSetConfigOption("GDAL_SKIP", "HTTP WMS WMTS WCS DAAS EEDAI PLMOSAIC OGCAPI STACTA STACIT NGW");
-        GDALAllRegister();
-        odetnij_siec();
+        // The drivers of servers only; straz_plikow.h keeps every other one
+        // to local files.
+        CPLSetConfigOption("GDAL_SKIP",
+                           "HTTP WMS WMTS WCS DAAS EEDAI PLMOSAIC OGCAPI STACTA STACIT NGW PostGISRaster");
         // Reading a large .gz through would leave a ".properties" file beside
-        // the user's own.
+        // the user's own (the guard refuses every write, and GDAL would say
+        // so).
         CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
+        // A .vrt runs no code of its own.
+        CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
+        GDALAllRegister();
+        postaw_straz();
     });
 }
 
@@ -140,7 +122,11 @@ struct opis_kafla {
 zbior_danych mozaika(const std::vector<raster>& kafle)
 {
     std::optional<opis_kafla> wzor;
+    if (kafle.size() > obiekty::najwiecej_czesci)
+        obiekty::zglos_blad(obiekty::kod_za_duzo_czesci, kafle.front().nazwa);
     for (const raster& k : kafle) {
+        // Each tile opened keeps the progress dialog alive.
+        obiekty::zglos_postep(0.0);
         const zbior_danych zbior = otworz(k.sciezka);
         if (!zbior || GDALGetRasterCount(zbior.get()) < 1)
             obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, k.nazwa);
@@ -162,6 +148,7 @@ zbior_danych mozaika(const std::vector<raster>& kafle)
     for (const char* a : {"-b", "1", "-addalpha", "-strict"})
         argumenty.AddString(a);
     GDALBuildVRTOptions* opcje = GDALBuildVRTOptionsNew(argumenty.List(), nullptr);
+    GDALBuildVRTOptionsSetProgress(opcje, &postep_gdal, nullptr);
     int blad = 0;
     // An empty name keeps the mosaic in memory.
     zbior_danych vrt(GDALBuildVRT("", sciezki.size(), nullptr, sciezki.List(), opcje, &blad));
@@ -177,13 +164,14 @@ bool rozpoznaj_raster(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
     const cichy_gdal cichy;
-    return !rastry_pliku(nazwa, 1).empty();
+    return pod_straza([&] { return !rastry_pliku(nazwa, 1).empty(); });
 }
 
 zbior_danych otworz_raster(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
     const cichy_gdal cichy;
+    const straz_wczytywania straz;
     const std::vector<raster> rastry = rastry_pliku(nazwa, std::numeric_limits<std::size_t>::max());
     if (rastry.empty())
         return {};
@@ -196,6 +184,9 @@ zbior_danych otworz_rastry(const std::vector<std::string>& nazwy)
 {
     zarejestruj_sterowniki();
     const cichy_gdal cichy;
+    const straz_wczytywania straz;
+    if (nazwy.size() > obiekty::najwiecej_czesci)
+        obiekty::zglos_blad(obiekty::kod_za_duzo_czesci, nazwy.front());
     std::vector<raster> kafle;
     for (const std::string& nazwa : nazwy) {
         std::vector<raster> rastry = rastry_pliku(nazwa, std::numeric_limits<std::size_t>::max());

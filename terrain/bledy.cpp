@@ -12,7 +12,12 @@ namespace {
 
 std::string inny_blad(int numer) { return "I/O error " + std::to_string(numer); }
 
-[[noreturn]] void rzuc(int kod, const std::string& tekst) { throw blad_mapy(kod, tekst); }
+[[noreturn]] void rzuc(int kod, const std::string& tekst)
+{
+    if (wczytywanie_zatrzymane())
+        throw wczytywanie_przerwane();
+    throw blad_mapy(kod, tekst);
+}
 
 }  // namespace
 
@@ -30,6 +35,10 @@ std::string tekst_bledu(int kod, const std::string& nazwa)
     case kod_nieobslugiwany_format: return "Unsupported map format - " + nazwa;
     case kod_brak_wysokosci: return "Map holds no heights, every cell is nodata - " + nazwa;
     case kod_niepasujace_kafle: return "Tiles do not match - " + nazwa;
+    case kod_niedozwolony_plik: return "File access denied - " + nazwa;
+    case kod_za_duzo_czesci:
+        return "Too many tiles or sources (at most " + std::to_string(najwiecej_czesci) + " tiles, " +
+               std::to_string(najwiecej_zrodel) + " sources) - " + nazwa;
     default: return inny_blad(kod);
     }
 }

@@ -142,12 +142,9 @@ bool czytnik_tekstu::uzupelnij()
     }
     przeczytane_ += n;
     if (postep_wczytywania) {
-        const std::size_t calosc = zrodlo_.rozmiar();
         // 1 is kept for the end itself, which a file that grew since it was
         // opened reaches later than its size says.
-        if (calosc)
-            zgloszony_ = std::max(zgloszony_, std::min(static_cast<double>(przeczytane_) / static_cast<double>(calosc),
-                                                       std::nextafter(1.0, 0.0)));
+        zgloszony_ = std::max(zgloszony_, std::min(zrodlo_.ulamek(przeczytane_), std::nextafter(1.0, 0.0)));
         zglos_postep(zgloszony_);
     }
     pozycja_ = 0;

@@ -1,5 +1,9 @@
 #include "obiekty.h"
 
+#include <atomic>
+
+#include "postep.h"
+
 namespace obiekty {
 
 std::int32_t wiersze = 0;
@@ -19,9 +23,34 @@ std::int32_t wyroznienie = 0;
 std::function<bool(double)> postep_wczytywania;
 bool trwa_wczytywanie = false;
 
+namespace {
+double ostatni_ulamek = 0.0;
+// Read by GDAL's worker threads too.
+std::atomic<bool> zatrzymane = false;
+}  // namespace
+
+void zacznij_postep()
+{
+    ostatni_ulamek = 0.0;
+    zatrzymane = false;
+}
+
+bool wczytywanie_zatrzymane() { return zatrzymane; }
+
+bool postep_trwa(double ulamek)
+{
+    if (zatrzymane)
+        return false;
+    ostatni_ulamek = ulamek;
+    zatrzymane = postep_wczytywania && !postep_wczytywania(ulamek);
+    return !zatrzymane.load();
+}
+
+bool postep_trwa() { return postep_trwa(ostatni_ulamek); }
+
 void zglos_postep(double ulamek)
 {
-    if (postep_wczytywania && !postep_wczytywania(ulamek))
+    if (!postep_trwa(ulamek))
         throw wczytywanie_przerwane();
 }
 

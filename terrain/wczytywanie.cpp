@@ -14,6 +14,7 @@
 #include "bufory_terenu.h"
 #include "czytnik_tekstu.h"
 #include "obiekty.h"
+#include "postep.h"
 
 namespace obiekty {
 
@@ -276,8 +277,17 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
 // trwa_wczytywanie set for as long as a load runs, however it ends.
 class wczytywanie {
 public:
-    wczytywanie() : przed_(std::exchange(trwa_wczytywanie, true)) {}
-    ~wczytywanie() { trwa_wczytywanie = przed_; }
+    wczytywanie() : przed_(std::exchange(trwa_wczytywanie, true))
+    {
+        if (!przed_)
+            zacznij_postep();
+    }
+    ~wczytywanie()
+    {
+        trwa_wczytywanie = przed_;
+        if (!przed_)
+            zacznij_postep();
+    }
     wczytywanie(const wczytywanie&) = delete;
     wczytywanie& operator=(const wczytywanie&) = delete;
 

@@ -76,6 +76,12 @@ inline constexpr int kod_brak_pamieci = 203;     // no memory for the map
 inline constexpr int kod_nieobslugiwany_format = 1001;  // no raster that can be read
 inline constexpr int kod_brak_wysokosci = 1002;  // a raster whose every cell is nodata
 inline constexpr int kod_niepasujace_kafle = 1003;  // a tile that cannot join the others into one map
+inline constexpr int kod_niedozwolony_plik = 1004;  // a file a raster names that is no regular local file
+inline constexpr int kod_za_duzo_czesci = 1005;     // more tiles, members or sources than one map may have
+// The most tiles (files, or an archive's members) and the most sources a
+// raster may name, nested ones counted, in one map.
+inline constexpr std::size_t najwiecej_czesci = 4096;
+inline constexpr std::size_t najwiecej_zrodel = 65536;
 
 // The text of error kod, naming the file nazwa where the text has a name;
 // a code not listed above is a system error number, "I/O error <kod>".
@@ -120,6 +126,17 @@ public:
 // wczytywanie_przerwane when it answers false.
 void zglos_postep(double ulamek);
 
+// For reads inside a library that must not be unwound through (GDAL's):
+// the same without the throw, answering whether the load may go on; the
+// second tells the fraction last told again. Once a load was stopped they
+// answer false untold until it ends, zglos_postep throws, and every error
+// the load raises after it is the stop (wczytywanie_przerwane), since a
+// read cut short by the user is no fault of the file.
+bool postep_trwa(double ulamek);
+bool postep_trwa();
+// Whether the load under way was stopped; safe from any thread.
+bool wczytywanie_zatrzymane();
+
 // True while wczytaj_mape or wczytaj_mapy runs: the model is then half
 // replaced, and a frame must not draw it.
 extern bool trwa_wczytywanie;
@@ -130,9 +147,14 @@ public:
     virtual ~zrodlo_bajtow() = default;
     // Up to n bytes into bufor; 0 at the end. Throws blad_mapy on failure.
     virtual std::size_t czytaj(unsigned char* bufor, std::size_t n) = 0;
-    // The size, where known (it sizes the reader's buffer and measures the
-    // load's progress), else 0.
+    // The size, where known (it sizes the reader's buffer), else 0.
     virtual std::size_t rozmiar() const = 0;
+    // How far the load has come once przeczytane bytes were read: of the
+    // size, or (a packed map's) of the packed bytes; 0 where unknown.
+    virtual double ulamek(std::size_t przeczytane) const
+    {
+        return rozmiar() ? static_cast<double>(przeczytane) / static_cast<double>(rozmiar()) : 0.0;
+    }
 };
 
 // The reader of other map formats (elevation rasters), set by the program's
