@@ -183,6 +183,9 @@ private:
     bool koniec_ = false;
 };
 
+// Counts the loads stopped inside GDAL.
+std::atomic<long> pokolenie_odczytow{0};
+
 bool na_strazy() { return stan().zagniezdzenie > 0 || obiekty::trwa_wczytywanie; }
 
 int odmowa_zapisu()
@@ -233,11 +236,17 @@ public:
         if (!na_strazy())
             return oryginal_->Stat(nazwa, wynik, flagi);
         const rodzaj_obiektu r = rodzaj(nazwa);
+        if (r == rodzaj_obiektu::zabroniony)
+            odmow(nazwa);
         if (r == rodzaj_obiektu::zabroniony || r == rodzaj_obiektu::brak) {
             errno = ENOENT;
             return -1;
         }
-        return oryginal_->Stat(nazwa, wynik, flagi);
+        const int w = oryginal_->Stat(nazwa, wynik, flagi);
+        // A listing cut short by a stop must not be taken for whole.
+        if (w == 0)
+            wynik->st_mtime += pokolenie_odczytow;
+        return w;
     }
     char** ReadDirEx(const char* folder, int najwiecej) override { return oryginal_->ReadDirEx(folder, najwiecej); }
     char** SiblingFiles(const char* nazwa) override { return oryginal_->SiblingFiles(nazwa); }
@@ -366,7 +375,45 @@ straz_wczytywania::straz_wczytywania() : zewnetrzna_(stan().zagniezdzenie++ == 0
     s.watek = std::this_thread::get_id();
 }
 
-straz_wczytywania::~straz_wczytywania() { --stan().zagniezdzenie; }
+namespace {
+
+// GDAL keeps what it learnt of the last gzip stream read, whole or not; a
+// stream read once through in memory takes its place.
+void zapomnij_strumien_gzip()
+{
+    static const char* const pusty = "/vsimem/melvan3d/pusty.gz";
+    static const bool zapisany = [] {
+        VSILFILE* f = VSIFOpenL((std::string("/vsigzip/") + pusty).c_str(), "wb");
+        if (!f)
+            return false;
+        const bool zapisano = VSIFWriteL("0", 1, 1, f) == 1;
+        return VSIFCloseL(f) == 0 && zapisano;
+    }();
+    if (!zapisany)
+        return;
+    if (VSILFILE* f = VSIFOpenL((std::string("/vsigzip/") + pusty).c_str(), "rb")) {
+        char bajt = 0;
+        while (VSIFReadL(&bajt, 1, 1, f) == 1) {
+        }
+        VSIFCloseL(f);
+    }
+}
+
+// A load stopped inside GDAL leaves GDAL's caches as the stop found them.
+void zapomnij_przerwane()
+{
+    // An archive's listing is kept while the archive's time stays the same.
+    ++pokolenie_odczytow;
+    zapomnij_strumien_gzip();
+}
+
+}  // namespace
+
+straz_wczytywania::~straz_wczytywania()
+{
+    if (--stan().zagniezdzenie == 0 && obiekty::wczytywanie_zatrzymane())
+        zapomnij_przerwane();
+}
 
 void straz_wczytywania::sprawdz()
 {

@@ -99,6 +99,11 @@ void policz_zrodla(const CPLXMLNode* wezel, const std::string& folder, int glebo
                 l.za_duzo = true;
                 return;
             }
+            // The source is a dataset one level below this one.
+            if (glebokosc + 1 > najglebiej) {
+                l.za_gleboko = true;
+                return;
+            }
             if (nazwa_dozwolona(zrodlo) && wyglada_na_vrt(zrodlo))
                 policz_zrodla_pliku(zrodlo, glebokosc + 1, l);
             continue;
