@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bledy.h"
+#include "budzet_pamieci.h"
 #include "bufory_terenu.h"
 #include "czytnik_tekstu.h"
 #include "obiekty.h"
@@ -120,15 +121,6 @@ private:
     plik& plik_;
 };
 
-std::size_t pamiec_fizyczna()
-{
-    const long strony = ::sysconf(_SC_PHYS_PAGES);
-    const long strona = ::sysconf(_SC_PAGE_SIZE);
-    if (strony <= 0 || strona <= 0)
-        return SIZE_MAX;
-    return static_cast<std::size_t>(strony) * static_cast<std::size_t>(strona);
-}
-
 bool nazwa_mapy_ckrv(const std::string& nazwa)
 {
     static constexpr char rozszerzenie[] = ".ckrv";
@@ -144,10 +136,6 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 }  // namespace
 
 czytnik_innych_map inne_mapy;
-std::size_t limit_pamieci_mapy = 0;
-
-std::size_t budzet_pamieci_mapy() { return limit_pamieci_mapy ? limit_pamieci_mapy : pamiec_fizyczna() / 2; }
-
 std::size_t dostepna_pamiec_siatki()
 {
     // The old grid lives on while its cells are copied into the new one; the
@@ -274,11 +262,14 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
     } while (!czytnik.koniec());
 }
 
-// trwa_wczytywanie set for as long as a load runs, however it ends.
+// trwa_wczytywanie set for as long as a load runs, however it ends. The
+// memory budget is read anew as a load starts: what the process took since
+// it was last read must not let through a grid the kernel would kill for.
 class wczytywanie {
 public:
     wczytywanie() : przed_(std::exchange(trwa_wczytywanie, true))
     {
+        odswiez_budzet_pamieci();
         if (!przed_)
             zacznij_postep();
     }

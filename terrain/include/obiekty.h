@@ -177,11 +177,15 @@ extern czytnik_innych_map inne_mapy;
 extern void (*pokaz_informacje)(const std::string& tekst);
 
 // The one memory budget of the map and of everything drawn from it:
-// limit_pamieci_mapy, or half the machine's physical memory when that is 0
-// (the default). A load must fit the grid, the grid it replaces, what it
-// reads through and what the drawing needs beside its buffers; the
-// drawing's buffers take what is left, up to a bound of their own, and what
-// does not fit them is drawn cell by cell.
+// limit_pamieci_mapy, or, when that is 0 (the default), what the process
+// may really take: the smallest of half the physical memory, the room its
+// memory cgroups leave and the room RLIMIT_AS and RLIMIT_DATA leave, each
+// less what the process uses beside the map (budzet_pamieci.h). Read anew
+// as each load starts, and at most a second old for a frame. A load must
+// fit the grid, the grid it replaces, what it reads through and what the
+// drawing needs beside its buffers; the drawing's buffers take what is
+// left, up to a bound of their own, and what does not fit them is drawn
+// cell by cell.
 std::size_t budzet_pamieci_mapy();
 extern std::size_t limit_pamieci_mapy;
 
