@@ -3,9 +3,11 @@
 #include "Sterta.h"
 #include "obiekty.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -17,9 +19,29 @@ TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromUtf8(tytul_aplikacji));
 }
 
+namespace {
+
+// Platforms that draw windows nowhere anyone sees: a modal box there would
+// wait for an OK that never comes.
+bool okna_niewidoczne() {
+    const QString platforma = QGuiApplication::platformName();
+    return platforma == QLatin1String("offscreen") || platforma == QLatin1String("minimal");
+}
+
+void zakoncz_z_bledem(const QString& komunikat) {
+    std::fprintf(stderr, "%s: %s\n", tytul_aplikacji, tekst_bledu(komunikat).toLocal8Bit().constData());
+    if (!okna_niewidoczne())
+        pokaz_blad(komunikat);
+    QCoreApplication::exit(1);
+}
+
+}  // namespace
+
 bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
     try {
         return QApplication::notify(odbiorca, zdarzenie);
+    } catch (const blad_krytyczny& blad) {
+        zakoncz_z_bledem(QString::fromUtf8(blad.what()));
     } catch (const obiekty::wczytywanie_przerwane&) {
         // The user stopped a load: the command ends there, with no box.
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 class QMessageBox;
@@ -13,9 +14,17 @@ class QMessageBox;
 // The application title: names the program and captions every error box.
 inline constexpr const char* tytul_aplikacji = "Melvan 3D";
 
+// An error the program cannot go on after (the surface has no GL context).
+// The handler writes it to standard error as well, shows the error box where
+// the platform puts windows on a screen, and ends the program with status 1.
+class blad_krytyczny : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Every event, timer tick and command of the program is delivered through
 // notify; an exception that leaves one is shown in the error box there and
-// the program goes on with the next event.
+// the program goes on with the next event, unless it is a blad_krytyczny.
 class TAplikacja : public QApplication {
     Q_OBJECT
 

@@ -246,6 +246,9 @@ private:
     // Viewport over the whole client area and the fixed GL state; run when
     // the surface's context first comes up and after every resize.
     void ustanow_kontekst();
+    // The surface has no context: a viewer that cannot draw ends, with the
+    // platform named (blad_krytyczny).
+    void brak_kontekstu();
 
     void utworz_powierzchnie();
     void utworz_menu();

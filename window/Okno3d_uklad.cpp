@@ -136,6 +136,7 @@ void TOpenGL::utworz_powierzchnie() {
     // the frame and the navigation answer what the surface reports.
     connect(Powierzchnia, &TPowierzchnia::kontekst_gotowy, this, &TOpenGL::ustanow_kontekst);
     connect(Powierzchnia, &TPowierzchnia::kontekst_zmienil_rozmiar, this, &TOpenGL::ustanow_kontekst);
+    connect(Powierzchnia, &TPowierzchnia::brak_kontekstu, this, &TOpenGL::brak_kontekstu);
     connect(Powierzchnia, &TPowierzchnia::rysowanie, this, &TOpenGL::FormPaint);
     connect(Powierzchnia, &TPowierzchnia::zmiana_rozmiaru, this, &TOpenGL::FormResize);
     connect(Powierzchnia, &TPowierzchnia::ruch_myszy, this, &TOpenGL::FormMouseMove);

@@ -3,13 +3,16 @@
 
 #include "Okno3d.h"
 
+#include "Aplikacja.h"
 #include "Powierzchnia.h"
 #include "obiekty.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QOpenGLWidget>
 #include <QShowEvent>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <GL/gl.h>
 
@@ -57,6 +60,21 @@ void TOpenGL::ustanow_kontekst() {
     glViewport(0, 0, static_cast<GLsizei>(std::lround(Powierzchnia->width() * skala)),
                static_cast<GLsizei>(std::lround(Powierzchnia->height() * skala)));
     ustaw_opengl();
+}
+
+void TOpenGL::brak_kontekstu() {
+    // Reported while the window is being shown, before it goes on screen: a
+    // window holding a surface with no context must never be composed (Qt
+    // would hand it to the GL that is not there), so it is never put there.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    // Nothing to draw or turn any more: every redraw would try for the
+    // context again while the box is up.
+    Timer1->stop();
+    Obrot->stop();
+    AutoRun->stop();
+    throw blad_krytyczny(QStringLiteral("Brak kontekstu OpenGL - platforma %1")
+                             .arg(QGuiApplication::platformName())
+                             .toStdString());
 }
 
 void TOpenGL::RysujScene() {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QWindow>
 
 TPowierzchnia::TPowierzchnia(QWidget* parent) : QOpenGLWidget(parent) {
@@ -43,10 +44,28 @@ bool TPowierzchnia::odsloniety() const {
     return okno && okno->isExposed();
 }
 
+// Without a context initializeGL never comes, and nothing else of Qt's says
+// so: the widget stays blank, and the window's first composition goes
+// through the GL it does not have. Qt tries for the context when the widget
+// is shown at a size and at each resize; a shown widget with a size and
+// still no context has none for good.
+void TPowierzchnia::sprawdz_kontekst() {
+    if (brak_zgloszony_ || !isVisible() || size().isEmpty() || isValid())
+        return;
+    brak_zgloszony_ = true;
+    bez_wyjatku_przez_qt([this] { emit brak_kontekstu(); });
+}
+
+void TPowierzchnia::showEvent(QShowEvent* zdarzenie) {
+    QOpenGLWidget::showEvent(zdarzenie);
+    sprawdz_kontekst();
+}
+
 void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
     w_zmianie_rozmiaru_ = true;
     QOpenGLWidget::resizeEvent(zdarzenie);
     w_zmianie_rozmiaru_ = false;
+    sprawdz_kontekst();
     bez_wyjatku_przez_qt([this] { emit zmiana_rozmiaru(); });
 }
 

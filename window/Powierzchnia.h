@@ -17,6 +17,10 @@ public:
 signals:
     // initializeGL: the context has just come up.
     void kontekst_gotowy();
+    // The surface is shown and Qt could not create its context (a platform
+    // without OpenGL, a broken driver): it never draws, and a window that
+    // holds it must not be put on screen. Reported once.
+    void brak_kontekstu();
     // resizeGL: the surface has its new size.
     void kontekst_zmienil_rozmiar();
     // paintGL: one frame is wanted; it is presented when the answer returns.
@@ -38,6 +42,7 @@ protected:
     void resizeGL(int w, int h) override;
     void paintGL() override;
 
+    void showEvent(QShowEvent* zdarzenie) override;
     void resizeEvent(QResizeEvent* zdarzenie) override;
     void mouseMoveEvent(QMouseEvent* zdarzenie) override;
     void keyPressEvent(QKeyEvent* zdarzenie) override;
@@ -45,8 +50,12 @@ protected:
 private:
     // Whether the window is on screen.
     bool odsloniety() const;
+    // Reports brak_kontekstu where Qt's attempt at the context, made as the
+    // surface is shown or resized, has failed.
+    void sprawdz_kontekst();
 
     bool w_zmianie_rozmiaru_ = false;  // inside QOpenGLWidget's resizeEvent
     bool narysowana_ = false;          // a frame has been asked for
+    bool brak_zgloszony_ = false;      // brak_kontekstu reported
 
 };

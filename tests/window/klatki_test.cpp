@@ -131,7 +131,7 @@ private slots:
         z_gory(okno);
         TloKlatek tlo(okno);
         okno.Ustawowietlenie1->setChecked(true);
-        QTRY_VERIFY(tlo.kolory.size() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() >= 3, czekaj_ms);
         QVERIFY(bliski(tlo.kolory[0], jasnoszary, 1));
         QVERIFY(bliski(tlo.kolory[1], ciemnoniebieski, 1));
 
@@ -158,18 +158,18 @@ private slots:
         pokaz_i_czekaj(okno);
         okno.Ustawowietlenie1->setChecked(true);
         TloKlatek tlo(okno);
-        QTRY_VERIFY(tlo.kolory.size() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() >= 2, czekaj_ms);
         QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
 
         okno.Timer1->stop();
         const QOpenGLContext* kontekst = okno.Powierzchnia->context();
         const qsizetype przed = tlo.kolory.size();
         okno.resize(800, okno.height() + 50);
-        QTRY_COMPARE(okno.Powierzchnia->width(), 800);
-        QTRY_VERIFY(tlo.kolory.size() > przed);
+        QTRY_COMPARE_WITH_TIMEOUT(okno.Powierzchnia->width(), 800, czekaj_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() > przed, czekaj_ms);
         QVERIFY(bliski(tlo.kolory[przed], jasnoszary, 1));
         okno.Timer1->start();
-        QTRY_VERIFY(tlo.kolory.size() > przed + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() > przed + 1, czekaj_ms);
         QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
         // The same context goes on; none is left behind.
         QCOMPARE(okno.Powierzchnia->context(), kontekst);
@@ -180,10 +180,10 @@ private slots:
     void autorun_maksymalizuje() {
         TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
-        QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > 1000, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > 1000, czekaj_ms);
         QVERIFY(!okno.AutoRun->isActive());
         const QSize klient = okno.Powierzchnia->size();
-        QTRY_COMPARE(klatka(okno).size(), klient);
+        QTRY_COMPARE_WITH_TIMEOUT(klatka(okno).size(), klient, czekaj_ms);
         const QImage obraz = klatka(okno);
         const Obszar siatka = znajdz_kolor(obraz, ciemnomorski, 2);
         QCOMPARE(siatka.liczba + znajdz_kolor(obraz, jasnoszary, 1).liczba,
@@ -205,10 +205,10 @@ private slots:
             if (++ile == 1)
                 throw std::runtime_error("Awaria klatki");
         });
-        QTRY_COMPARE(obserwator.okna.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(obserwator.okna.size(), 1, czekaj_ms);
         QCOMPARE(obserwator.okna.front().tekst, QStringLiteral("Awaria klatki."));
         const int po_bledzie = ile;
-        QTRY_VERIFY(ile > po_bledzie + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(ile > po_bledzie + 2, czekaj_ms);
         QCOMPARE(znajdz_kolor(klatka(okno), jasnoszary, 1).liczba, 615 * 491);
         QCOMPARE(obserwator.okna.size(), 1);
     }
@@ -246,7 +246,7 @@ private slots:
         obiekty::ustaw_precyzje(1);
         obiekty::ustaw_kolorowanie(true);
         QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
-        QTRY_VERIFY(klatki.size() > 20);
+        QTRY_VERIFY_WITH_TIMEOUT(klatki.size() > 20, czekaj_ms);
         QVERIFY(obiekty::bufory_bez_pamieci());
         QVERIFY(obiekty::pamiec_buforow() > 0);
         const QImage z_buforow = klatka(okno);

@@ -263,7 +263,7 @@ private slots:
         OknoTestowe okno;
         okno.setWindowTitle(podpis_poprzedniej);
         QVERIFY(upusc(okno, {baza_ + "/N50E019.hgt", baza_ + "/g\xf3ry.hgt"}));
-        QTRY_COMPARE(obserwator.okna.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(obserwator.okna.size(), 2, czekaj_ms);
         QList<int> ikony;
         QStringList teksty;
         for (const auto& pudlo : obserwator.okna) {
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(obiekty::pokaz_informacje);
         obiekty::pokaz_informacje("Raster read at every 2nd cell (zażółć)");
         QVERIFY(obserwator.okna.isEmpty());
-        QTRY_COMPARE(obserwator.okna.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(obserwator.okna.size(), 1, czekaj_ms);
         const auto& pudlo = obserwator.okna.front();
         QCOMPARE(pudlo.tytul, QStringLiteral("Melvan 3D"));
         QCOMPARE(pudlo.tekst, QString::fromUtf8("Raster read at every 2nd cell (zażółć)"));

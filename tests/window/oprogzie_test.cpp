@@ -131,10 +131,10 @@ private slots:
 
         const auto pokaz = [&] {
             wybierz(glowne, glowne.Oprogramie1);
-            QVERIFY(QTest::qWaitForWindowExposed(&okno));
+            QVERIFY(QTest::qWaitForWindowExposed(&okno, czekaj_ms));
             QCOMPARE(okno.Label4->text(), wersja);
             QVERIFY(!QApplication::activeModalWidget());
-            QTRY_VERIFY2(nad_srodkiem(okno, glowne), qPrintable(polozenie(okno, glowne)));
+            QTRY_VERIFY2_WITH_TIMEOUT(nad_srodkiem(okno, glowne), qPrintable(polozenie(okno, glowne)), czekaj_ms);
         };
 
         pokaz();
@@ -148,10 +148,10 @@ private slots:
         // "OK" hides it; shown again, the version line is set anew.
         okno.Label4->setText(QStringLiteral("zmieniona"));
         okno.SpeedButton1->click();
-        QTRY_VERIFY(okno.isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(okno.isHidden(), czekaj_ms);
         const QPoint przesuniete = glowne.pos() + QPoint(120, 60);
         glowne.move(przesuniete);
-        QTRY_COMPARE(glowne.pos(), przesuniete);
+        QTRY_COMPARE_WITH_TIMEOUT(glowne.pos(), przesuniete, czekaj_ms);
         pokaz();
 
         // The close box hides it too, and it comes back over the moved window.
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(okno.isHidden());
         const QPoint z_powrotem = glowne.pos() - QPoint(200, 100);
         glowne.move(z_powrotem);
-        QTRY_COMPARE(glowne.pos(), z_powrotem);
+        QTRY_COMPARE_WITH_TIMEOUT(glowne.pos(), z_powrotem, czekaj_ms);
         pokaz();
         QVERIFY(obserwator.okna.isEmpty());
     }

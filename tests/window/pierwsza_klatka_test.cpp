@@ -86,7 +86,7 @@ private slots:
 
         if (zdarzenie != QStringLiteral("pokazanie")) {
             pokaz_i_czekaj(okno);
-            QTRY_VERIFY(!ekran.pokazane.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!ekran.pokazane.isEmpty(), czekaj_ms);
             // Only the event's own paints from here on.
             okno.Timer1->stop();
             QTest::qWait(200);
@@ -101,7 +101,7 @@ private slots:
             oczekiwany = QSize(szerokosc_klienta + 120, wysokosc_klienta + 60);
         } else {
             okno.AutoRunTimer();
-            QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > szerokosc_klienta, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > szerokosc_klienta, czekaj_ms);
         }
         if (zdarzenie == QStringLiteral("maksymalizacja"))
             oczekiwany = okno.Powierzchnia->size();
@@ -111,7 +111,7 @@ private slots:
                     return i;
             return qsizetype{-1};
         };
-        QTRY_VERIFY_WITH_TIMEOUT(w_nowym_rozmiarze() >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w_nowym_rozmiarze() >= 0, czekaj_ms);
         QTest::qWait(100);
 
         // Swaps before it, at the old size, compose what was shown already.

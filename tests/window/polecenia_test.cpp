@@ -193,9 +193,9 @@ private slots:
         const auto kliknij = [&](QMenu* menu, QAction* a) {
             QTest::mouseClick(okno.MainMenu1, Qt::LeftButton, {},
                               okno.MainMenu1->actionGeometry(menu->menuAction()).center());
-            QTRY_VERIFY(menu->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), czekaj_ms);
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            QTRY_VERIFY(!menu->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), czekaj_ms);
             QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
         };
         kliknij(okno.Ustawienia1, okno.Wypenienie1);
@@ -364,7 +364,7 @@ private slots:
         auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
         QVERIFY(pole);
         okno.SpinEdit1->setFocus();
-        QTRY_VERIFY(okno.SpinEdit1->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(okno.SpinEdit1->hasFocus(), czekaj_ms);
         if (wpis.startsWith(u'<')) {
             for (const QString& klawisz : wpis.mid(1, wpis.size() - 2).split(u' ', Qt::SkipEmptyParts)) {
                 if (klawisz == "up")
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(okno.Panel1->isHidden());
         // The field shows the step in use, and the view has the keys again.
         QCOMPARE(okno.SpinEdit1->value(), krok);
-        QTRY_COMPARE(QApplication::focusWidget(), okno.Powierzchnia);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), okno.Powierzchnia, czekaj_ms);
     }
 
     // The help panel: shown by "Sterowanie widokiem", hidden by its "X".

@@ -64,14 +64,14 @@ void ObserwatorBledow::sprawdz() {
 
 MenedzerOkien::MenedzerOkien() {
     proces_.start(QStringLiteral("openbox"), {});
-    proces_.waitForStarted(2000);
+    proces_.waitForStarted(czekaj_ms);
     QTest::qWait(300);
 }
 
 MenedzerOkien::~MenedzerOkien() {
     if (proces_.state() != QProcess::NotRunning) {
         proces_.terminate();
-        proces_.waitForFinished(2000);
+        proces_.waitForFinished(czekaj_ms);
     }
 }
 
@@ -83,9 +83,9 @@ void wybierz(TOpenGL& okno, QAction* pozycja) {
 void pokaz_i_czekaj(TOpenGL& okno) {
     QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
     okno.show();
-    if (!QTest::qWaitForWindowExposed(&okno))
+    if (!QTest::qWaitForWindowExposed(&okno, czekaj_ms))
         qFatal("the window never came on screen");
-    if (klatki.isEmpty() && !klatki.wait(5000))
+    if (klatki.isEmpty() && !klatki.wait(czekaj_ms))
         qFatal("the window drew no frame");
 }
 

@@ -21,6 +21,12 @@
 class QAction;
 class QTemporaryDir;
 
+// How long a test waits for what must come: a window on screen, a frame, a
+// box, a signal. Generous: on a fresh machine the first window waits for the
+// font and shader caches to be built. A check that something does not come
+// waits as long as it says, not this.
+constexpr int czekaj_ms = 30000;
+
 // Runs a Qt Test object inside the program's own application object.
 int uruchom_testy(QObject& test, int argc, char** argv);
 

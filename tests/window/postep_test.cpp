@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(obiekty::wiersze, 0);
         QCOMPARE(obiekty::kolumny, 0);
         QVERIFY(okno.Teren1->isChecked());
-        QVERIFY(klatki.wait(2000));
+        QVERIFY(klatki.wait(czekaj_ms));
         QVERIFY(bledy.okna.isEmpty());
     }
 
@@ -166,7 +166,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(bledy.okna.isEmpty());
         // Frames go on once the load has ended.
-        QVERIFY(klatki.wait(2000));
+        QVERIFY(klatki.wait(czekaj_ms));
     }
 
     void anuluj_przy_starcie() {

@@ -79,7 +79,7 @@ struct OknoZPowierzchnia {
 
     void pokaz() {
         okno.show();
-        if (!QTest::qWaitForWindowExposed(&okno) || !QTest::qWaitForWindowActive(&okno))
+        if (!QTest::qWaitForWindowExposed(&okno, czekaj_ms) || !QTest::qWaitForWindowActive(&okno, czekaj_ms))
             qFatal("the window never came on screen");
     }
 };
@@ -108,13 +108,13 @@ private slots:
         OknoZPowierzchnia o;
         Zapis zapis(*o.powierzchnia);
         o.pokaz();
-        QTRY_VERIFY(zapis.ile("rysowanie") >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(zapis.ile("rysowanie") >= 1, czekaj_ms);
         QCOMPARE(zapis.ile("kontekst_gotowy"), 1);
         QVERIFY(zapis.zgloszenia.indexOf("kontekst_gotowy") < zapis.zgloszenia.indexOf("rysowanie"));
 
         zapis.zgloszenia.clear();
         o.okno.resize(360, 280);
-        QTRY_VERIFY(zapis.ile("rysowanie") >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(zapis.ile("rysowanie") >= 1, czekaj_ms);
         QCOMPARE(zapis.ile("kontekst_gotowy"), 0);
         const qsizetype kontekst = zapis.zgloszenia.indexOf("kontekst_zmienil_rozmiar");
         QVERIFY2(kontekst >= 0 && zapis.ile("zmiana_rozmiaru") >= 1,
@@ -159,8 +159,8 @@ private slots:
         OknoZPowierzchnia o;
         o.pokaz();
         (fokus == "pole" ? static_cast<QWidget*>(o.pole) : o.powierzchnia)->setFocus();
-        QTRY_VERIFY(o.okno.focusWidget() == (fokus == "pole" ? static_cast<QWidget*>(o.pole)
-                                                             : o.powierzchnia));
+        QTRY_VERIFY_WITH_TIMEOUT(o.okno.focusWidget() == (fokus == "pole" ? static_cast<QWidget*>(o.pole)
+                                                             : o.powierzchnia), czekaj_ms);
         Zapis zapis(*o.powierzchnia);
         for (const QString& krok : kroki.split(u' ', Qt::SkipEmptyParts)) {
             if (krok.startsWith(u'm')) {
@@ -216,16 +216,16 @@ private slots:
         };
         o.pokaz();
         o.powierzchnia->setFocus();
-        QTRY_COMPARE(o.okno.focusWidget(), o.powierzchnia);
+        QTRY_COMPARE_WITH_TIMEOUT(o.okno.focusWidget(), o.powierzchnia, czekaj_ms);
         wszystko(1);
-        QTRY_COMPARE(obserwator.okna.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(obserwator.okna.size(), 1, czekaj_ms);
         QCOMPARE(obserwator.okna.front().tytul, QStringLiteral("Melvan 3D"));
         QCOMPARE(obserwator.okna.front().tekst, "Awaria: " + zgloszenie + ".");
         if (powtarza_sie) {
             wszystko(2);
-            QTRY_VERIFY(zapis.ile(zgloszenie) >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(zapis.ile(zgloszenie) >= 1, czekaj_ms);
         }
-        QTRY_VERIFY(zapis.ile("rysowanie") >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(zapis.ile("rysowanie") >= 1, czekaj_ms);
         QCOMPARE(obserwator.okna.size(), 1);
     }
 };

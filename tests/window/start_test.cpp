@@ -285,7 +285,7 @@ private slots:
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         okno.resize(szerokosc, okno.height());
-        QTRY_COMPARE(okno.Powierzchnia->width(), szerokosc);
+        QTRY_COMPARE_WITH_TIMEOUT(okno.Powierzchnia->width(), szerokosc, czekaj_ms);
         QCOMPARE(okno.Panel2->geometry(), QRect(lewa, 8, 209, 65));
         QCOMPARE(okno.Panel1->geometry(), QRect(8, 8, 185, 41));
     }
@@ -319,8 +319,8 @@ private slots:
         QTimer::singleShot(0, [] { throw std::bad_alloc(); });
         QTimer::singleShot(0, [] { throw obiekty::blad_mapy(obiekty::kod_zla_liczba, "Invalid numeric input"); });
         QTimer::singleShot(0, [&] { dalej = true; });
-        QTRY_VERIFY(dalej);
-        QTRY_COMPARE(obserwator.okna.size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(dalej, czekaj_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(obserwator.okna.size(), 3, czekaj_ms);
         // The later boxes open over the earlier ones, so the order is free.
         QStringList teksty;
         for (const auto& pudlo : obserwator.okna) {
