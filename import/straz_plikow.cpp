@@ -139,7 +139,7 @@ public:
         if (rozmiar == 0 || ile == 0)
             return 0;
         const std::size_t chciane = rozmiar * ile;
-        const std::size_t n = PRead(bufor, chciane, pozycja_);
+        const std::size_t n = czytaj(static_cast<unsigned char*>(bufor), chciane);
         pozycja_ += n;
         koniec_ = n < chciane;
         return n / rozmiar;
@@ -178,9 +178,30 @@ public:
     }
 
 private:
+    // Text formats read a line or a few bytes at a time: those reads come
+    // from a buffer of the bytes that follow, not one system call each.
+    std::size_t czytaj(unsigned char* cel, std::size_t n)
+    {
+        if (n >= rozmiar_zapasu)
+            return PRead(cel, n, pozycja_);
+        if (pozycja_ < zapas_od_ || pozycja_ + n > zapas_od_ + zapas_n_) {
+            zapas_.resize(rozmiar_zapasu);
+            zapas_od_ = pozycja_;
+            zapas_n_ = PRead(zapas_.data(), rozmiar_zapasu, pozycja_);
+        }
+        const std::size_t od = static_cast<std::size_t>(pozycja_ - zapas_od_);
+        const std::size_t m = od < zapas_n_ ? std::min(n, zapas_n_ - od) : 0;
+        std::memcpy(cel, zapas_.data() + od, m);
+        return m;
+    }
+
+    static constexpr std::size_t rozmiar_zapasu = 64 * 1024;
     int fd_;
     vsi_l_offset pozycja_ = 0;
     bool koniec_ = false;
+    std::vector<unsigned char> zapas_;
+    vsi_l_offset zapas_od_ = 0;
+    std::size_t zapas_n_ = 0;
 };
 
 // Counts the loads stopped inside GDAL.
@@ -309,9 +330,12 @@ std::vector<std::string>& odciete()
 
 void odetnij_wirtualne()
 {
-    VSIFilesystemPluginCallbacksStruct* const nic = VSIAllocFilesystemPluginCallbacksStruct();
-    nic->open = &zaden_plik;
-    nic->stat = &zaden_stan;
+    static VSIFilesystemPluginCallbacksStruct* const nic = [] {
+        VSIFilesystemPluginCallbacksStruct* c = VSIAllocFilesystemPluginCallbacksStruct();
+        c->open = &zaden_plik;
+        c->stat = &zaden_stan;
+        return c;
+    }();
     const CPLStringList przedrostki(VSIFileManager::GetPrefixes());
     for (int i = 0; i < przedrostki.size(); ++i) {
         const std::string p = przedrostki[i];
