@@ -130,53 +130,35 @@ pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak
     return p;
 }
 
-double najwyzej_w_widoku(std::int32_t kolumny, std::int32_t wiersze)
+double wyznacz_odniesienie(std::int32_t najnizsza, std::int32_t najwyzsza)
 {
-    // The view seen edge-on (no pitch) and from straight above (pitch 90),
-    // at any yaw: the grid's farthest vertex from its centre lies within
-    // promien of it. Edge-on, the nearest vertex is promien nearer than the
-    // centre, and there the frustum holds heights up to t * (D - promien).
-    // From above, the highest vertex is that much nearer the eye, and the
-    // grid's edge must still fit across the frustum there. Both hold while
-    // promien stays below t * D / (1 + t), about 155 units: a grid wider than
-    // that cannot lie whole in the view, and its heights get the bound of
-    // that limit, which keeps the middle of the map in view edge-on and the
-    // whole relief in front of the eye from above.
-    constexpr double t = obiekty::widok_pol_boku / obiekty::widok_blisko;
-    constexpr double D = obiekty::widok_odleglosc;
-    constexpr double najdalej = t * D / (1.0 + t);
-    // A twentieth of the view kept free, so that the relief does not touch
-    // its edge.
-    constexpr double zapas = 0.95;
-    const auto pol = [](std::int32_t n) { return static_cast<double>(std::max(n, 0) - std::max(n, 0) / 2); };
-    const double promien = std::hypot(pol(kolumny), pol(wiersze));
-    return std::floor(zapas * t * (D - std::min(promien, najdalej)));
+    const double mn = najnizsza, mx = najwyzsza;
+    const double od_zera = mn > 0.0 ? mn : mx < 0.0 ? -mx : 0.0;
+    if (od_zera <= mx - mn)
+        return 0.0;
+    return mn > 0.0 ? mn : mx;
 }
 
-double skala_rzezby(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
-                    std::int32_t wiersze)
+double wyznacz_skale(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
+                     std::int32_t wiersze)
 {
     const double wzgledna = static_cast<double>(najwyzsza) - static_cast<double>(najnizsza);
     const double znana = std::isfinite(komorka) && komorka > 0.0 ? komorka : 0.0;
     if (!(wzgledna > 0.0))
         return znana > 0.0 ? znana : 1.0;
     const double bok = std::max(1, std::max(kolumny, wiersze));
-    const double najwyzej = wzgledna / (bok / 3.0);  // relief a third of the side
-    const double najnizej = wzgledna / (bok / 5.0);  // relief a fifth of the side
+    const double najwyzej = wzgledna / (bok / 4.0);   // relief a quarter of the side
+    const double najnizej = wzgledna / (bok / 15.0);  // relief a fifteenth of the side
     if (znana == 0.0)
-        return wzgledna / (bok / 4.0);
+        return wzgledna / (bok / 8.0);
     return std::clamp(znana, najwyzej, najnizej);
 }
 
-double wyznacz_skale(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
-                     std::int32_t wiersze)
+double wyznacz_skale_widoku(std::int32_t kolumny, std::int32_t wiersze)
 {
-    const double skala = skala_rzezby(najnizsza, najwyzsza, komorka, kolumny, wiersze);
-    // The heights stay as the file has them, measured from its zero, which
-    // the zero-level plane shows; the divisor grows until the farthest of
-    // them from 0 is drawn inside the view.
-    const double najdalsza = std::max(std::abs(static_cast<double>(najnizsza)), std::abs(static_cast<double>(najwyzsza)));
-    return std::max(skala, najdalsza / najwyzej_w_widoku(kolumny, wiersze));
+    constexpr double bok_probki = 256.0;
+    const double bok = std::max(1, std::max(kolumny, wiersze));
+    return std::min(1.0, bok_probki / bok);
 }
 
 }  // namespace import_rastra

@@ -45,21 +45,21 @@ struct komorki_rastra {
 pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak);
 pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const std::vector<bool>& brak);
 
-// The highest drawn height, up or down, that keeps a grid of kolumny x
-// wiersze cells inside the window's view, edge-on and from above, at any yaw
-// (for a grid small enough to lie whole in it).
-double najwyzej_w_widoku(std::int32_t kolumny, std::int32_t wiersze);
-
-// The divisor the relief alone asks for, heights najnizsza..najwyzsza on a
-// grid of kolumny x wiersze cells, each komorka wide in the heights' own unit
-// (0 or not finite when unknown): true scale when its relief is between 1/5
-// and 1/3 of the map's longer side, otherwise the nearer of the two.
-double skala_rzezby(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
-                    std::int32_t wiersze);
-
-// The height divisor of an imported raster: skala_rzezby, or more where a
-// height would be drawn farther from 0 than najwyzej_w_widoku.
+// How an imported raster is drawn, by one rule whatever its altitude:
+// - its heights are measured from wyznacz_odniesienie (where the zero-level
+//   plane lies): sea level where sea level lies within the relief or no
+//   farther from it than the relief is high, else the raster's height
+//   nearest sea level;
+// - wyznacz_skale divides them so that the relief, najwyzsza - najnizsza,
+//   stands at true scale (komorka: a cell's width in the heights' unit)
+//   where that is between a fifteenth and a quarter of the raster's longer
+//   side, else at the nearer of the two, and at an eighth where the cell
+//   size is unknown;
+// - wyznacz_skale_widoku draws a raster longer than 256 cells that much
+//   smaller, so that it spans what the bundled 256 x 256 sample spans.
+double wyznacz_odniesienie(std::int32_t najnizsza, std::int32_t najwyzsza);
 double wyznacz_skale(std::int32_t najnizsza, std::int32_t najwyzsza, double komorka, std::int32_t kolumny,
                      std::int32_t wiersze);
+double wyznacz_skale_widoku(std::int32_t kolumny, std::int32_t wiersze);
 
 }  // namespace import_rastra

@@ -61,7 +61,7 @@ struct klucz_ukladu {
     std::uint64_t zmiany_siatki;
     std::size_t kolumny_siatki, wiersze_siatki;
     std::int64_t s, k0, i_max, j_max, x0, z0;
-    std::uint64_t bity_skali;
+    std::uint64_t bity_skali, bity_odniesienia;
     ksztalt_platow ksztalt;
     bool operator==(const klucz_ukladu&) const = default;
 };
@@ -355,7 +355,8 @@ void rysuj_teren_z_buforow()
         return;
 
     const klucz_ukladu uklad{wysokosci.zmiany(), wysokosci.size(), wysokosci.liczba_wierszy(), z->s, z->k0,
-                             z->i_max, z->j_max, z->x0, z->z0, bity(skala), ksztalt_platu};
+                             z->i_max, z->j_max, z->x0, z->z0, bity(skala), bity(poziom_odniesienia),
+                             ksztalt_platu};
     std::array<GLfloat, 4> biezacy;
     glGetFloatv(GL_CURRENT_COLOR, biezacy.data());
     const barwa poczatek = kolor_przechodzi() ? barwa{biezacy[0], biezacy[1], biezacy[2]} : barwa{};

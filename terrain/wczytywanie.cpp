@@ -201,6 +201,10 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
     // the drawing built from them goes first, leaving the budget to the grid.
     wysokosci.zmieniono();
     zwolnij_bufory();
+    // A text map is drawn as its file has it, whatever a raster before it
+    // was drawn with.
+    poziom_odniesienia = 0.0;
+    skala_widoku = 1.0;
 
     const std::int32_t stare_wiersze = wiersze;
     const std::int32_t stare_kolumny = kolumny;

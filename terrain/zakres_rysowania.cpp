@@ -10,7 +10,8 @@ namespace obiekty {
 
 std::int32_t wysokosc_rysowana(std::int32_t h)
 {
-    const double q = h / skala;
+    // A .ckrv map's reference is 0, and h - 0.0 is h exactly.
+    const double q = (h - poziom_odniesienia) / skala;
     if (!std::isfinite(q))
         return 0;
     constexpr double dol = std::numeric_limits<std::int32_t>::min();

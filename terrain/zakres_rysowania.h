@@ -27,7 +27,8 @@ struct zakres_rysowania {
 // chosen.
 std::optional<zakres_rysowania> zakres_terenu();
 
-// round(h / skala), ties to even, into 32 bits, as drawn. A zero skala
+// round((h - poziom_odniesienia) / skala), ties to even, into 32 bits, as
+// drawn. A zero skala
 // gives a quotient that is not finite; such a vertex is drawn at height 0,
 // and one beyond 32 bits at the nearest 32-bit value, so no frame ever fails.
 std::int32_t wysokosc_rysowana(std::int32_t h);

@@ -249,6 +249,11 @@ private:
     // The surface has no context: a viewer that cannot draw ends, with the
     // platform named (blad_krytyczny).
     void brak_kontekstu();
+    // The projection with the near plane blisko, the frustum's angle kept.
+    void ustaw_rzut(double blisko);
+    // The near plane the projection has now, set with the context: a raster
+    // drawn smaller takes a nearer one (obiekty::widok_blisko_mapy).
+    double blisko_rzutu_ = 0.0;
 
     void utworz_powierzchnie();
     void utworz_menu();

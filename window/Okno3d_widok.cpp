@@ -60,6 +60,16 @@ void TOpenGL::ustanow_kontekst() {
     glViewport(0, 0, static_cast<GLsizei>(std::lround(Powierzchnia->width() * skala)),
                static_cast<GLsizei>(std::lround(Powierzchnia->height() * skala)));
     ustaw_opengl();
+    blisko_rzutu_ = obiekty::widok_blisko;
+}
+
+void TOpenGL::ustaw_rzut(double blisko) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double b = obiekty::widok_pol_boku * blisko / obiekty::widok_blisko;
+    glFrustum(-b, b, -b, b, blisko, obiekty::widok_daleko);
+    glMatrixMode(GL_MODELVIEW);
+    blisko_rzutu_ = blisko;
 }
 
 void TOpenGL::brak_kontekstu() {
@@ -82,6 +92,9 @@ void TOpenGL::RysujScene() {
     // keeps the frame it has until the model is whole again.
     if (obiekty::trwa_wczytywanie)
         return;
+    // A .ckrv map keeps the projection the context was set up with.
+    if (const double blisko = obiekty::widok_blisko_mapy(); blisko != blisko_rzutu_)
+        ustaw_rzut(blisko);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(static_cast<float>(przes), static_cast<float>(przes2),
@@ -93,6 +106,7 @@ void TOpenGL::RysujScene() {
     glTranslatef(12.0f, 20.0f, 0.0f);
     obiekty::ustaw_swiatlo(Ustawowietlenie1->isChecked());
     glPopMatrix();
+    obiekty::ustaw_skale_widoku();
     if (Teren1->isChecked())
         obiekty::rysuj_teren();
     if (Poziomzerowy1->isChecked())

@@ -25,6 +25,16 @@ extern std::int32_t wiersze;  // R, rows (the scene's Z direction)
 extern std::int32_t kolumny;  // C, columns (the scene's X direction)
 extern double skala;          // height divisor: h is drawn at round(h / skala)
 
+// --- How a raster is placed in the view --------------------------------------
+// Set by the raster import; every .ckrv map keeps 0 and 1, and with them the
+// drawing it has always had.
+// The height drawn at 0, where the zero-level plane lies: h is drawn at
+// round((h - poziom_odniesienia) / skala).
+extern double poziom_odniesienia;
+// Scene units a grid unit takes, across and up alike: a large raster is
+// drawn smaller, so that it lies whole in the view.
+extern double skala_widoku;
+
 // Band bounds: depressions, valleys, uplands, mountains (from, to).
 extern std::int32_t depresje_od, depresje_do;
 extern std::int32_t doliny_od, doliny_do;
@@ -50,6 +60,13 @@ inline constexpr double widok_pol_boku = 20.8;
 inline constexpr double widok_blisko = 100.0;
 inline constexpr double widok_daleko = 5000.0;
 inline constexpr double widok_odleglosc = 900.0;
+
+// The near plane the frame's projection takes: widok_blisko, nearer for a
+// raster drawn smaller (skala_widoku below 1), in proportion, so that "+"
+// still brings its finest cells large on screen. The frustum's angle stays.
+double widok_blisko_mapy();
+// Applies skala_widoku to the current matrix; nothing at all while it is 1.
+void ustaw_skale_widoku();
 
 // --- Errors ----------------------------------------------------------------
 // Every failure the model raises, the map loader's and the raster import's.

@@ -186,6 +186,8 @@ void GLAPIENTRY glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 
 void GLAPIENTRY glEnable(GLenum cap) { dopisz({rodzaj::enable, cap}); }
 
+void GLAPIENTRY glScaled(GLdouble x, GLdouble y, GLdouble z) { dopisz({rodzaj::scale, 0, 0, {x, y, z, 0}}); }
+
 void GLAPIENTRY glDisable(GLenum cap) { dopisz({rodzaj::disable, cap}); }
 
 void GLAPIENTRY glLightModeli(GLenum pname, GLint param)

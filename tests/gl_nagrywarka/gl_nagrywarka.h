@@ -14,7 +14,7 @@ namespace nagrywarka {
 
 // Vertices drawn from arrays are recorded as begin, (kolor_tablicy, vertex)
 // per index, end; kolor_tablicy is no glColor3f call.
-enum class rodzaj { begin, end, color, vertex, enable, disable, light_model, light, clear_color, kolor_tablicy };
+enum class rodzaj { begin, end, color, vertex, enable, disable, light_model, light, clear_color, kolor_tablicy, scale };
 
 struct wywolanie {
     rodzaj co;

@@ -103,11 +103,9 @@ TEST_F(Import, SrtmTileOf1201Squared)
             ASSERT_EQ(wysokosci[c + 1][r + 1], pustka(c, r) ? -40 : wysokosc(c, r)) << c << "," << r;
     EXPECT_EQ(wysokosci[n][n], wysokosc(n - 1, n - 1));
     EXPECT_EQ(wysokosci[5 + 1][7 + 1], -40) << "a void takes the lowest height";
-    // Cells of 3 seconds of arc are too small for the relief to read at true
-    // scale; raised to a fifth of the side it would stand taller than the
-    // view holds, so the view's bound sets the divisor.
-    EXPECT_LT((2459.0 + 40.0) / skala, n / 5.0);
-    EXPECT_NEAR(2459.0 / skala, import_rastra::najwyzej_w_widoku(n, n), 1e-9);
+    // Cells of 3 seconds of arc are too wide for the relief to read at true
+    // scale: it is raised to a fifteenth of the side.
+    EXPECT_NEAR((2459.0 + 40.0) / skala, n / 15.0, 1e-9);
     EXPECT_LT(doliny_od, doliny_do);
     EXPECT_LT(gory_od, gory_do);
 }
@@ -142,7 +140,7 @@ struct skala_t {
 
 class Skala : public Import, public ::testing::WithParamInterface<skala_t> {};
 
-TEST_P(Skala, FollowsTheCellSizeWithinAFifthToAThirdOfTheSide)
+TEST_P(Skala, FollowsTheCellSizeWithinAFifteenthToAQuarterOfTheSide)
 {
     // 100 x 100 cells rising evenly from 0 to the height range.
     const auto& p = GetParam();
@@ -165,9 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                       skala_t{"degrees at the equator", 4326, 1.0 / 1200, 0.04, 2316.0, 92.66},
                       // Across, a degree at 60 degrees north is half as long.
                       skala_t{"degrees at 60 north", 4326, 1.0 / 1200, 60.04, 1737.0, (92.66 + 46.33) / 2},
-                      skala_t{"lowland raised to a fifth", 32633, 30.0, 5600000.0, 60.0, 3.0},
-                      skala_t{"cliff lowered to a third", 32633, 1.0, 5600000.0, 750.0, 22.5},
-                      skala_t{"no georeferencing: a quarter", 0, std::nullopt, 0.0, 100.0, 4.0}));
+                      skala_t{"lowland raised to a fifteenth", 32633, 30.0, 5600000.0, 60.0, 9.0},
+                      skala_t{"hills at true scale", 32633, 30.0, 5600000.0, 300.0, 30.0},
+                      skala_t{"cliff lowered to a quarter", 32633, 1.0, 5600000.0, 750.0, 30.0},
+                      skala_t{"no georeferencing: an eighth", 0, std::nullopt, 0.0, 100.0, 8.0}));
 
 // --- Errors and what they leave ---------------------------------------------
 

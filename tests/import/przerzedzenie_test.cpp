@@ -127,11 +127,8 @@ TEST_F(Przerzedzenie, ASparseRasterLargerThanTheGuardIsReadEveryKthCellWithinIt)
     EXPECT_EQ(wysokosci[0][5], 0) << "column 0 stays empty";
 
     // The relief keeps its proportions: the scale is that of cells k times
-    // as wide, which the relief alone tells from the raster's own cells,
-    // and the view's bound then treats alike.
+    // as wide.
     EXPECT_DOUBLE_EQ(skala, import_rastra::wyznacz_skale(0, najwyzsza, 0.08 * k, n, n));
-    EXPECT_NE(import_rastra::skala_rzezby(0, najwyzsza, 0.08 * k, n, n),
-              import_rastra::skala_rzezby(0, najwyzsza, 0.08, n, n));
 }
 
 TEST_F(Przerzedzenie, AnOverviewOfAFactorDividingTheStepIsReadInstead)

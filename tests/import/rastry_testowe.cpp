@@ -49,7 +49,7 @@ void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
     if (t.brak)
         GDALSetRasterNoDataValue(b, *t.brak);
     if (t.komorka) {
-        double gt[6] = {0.0, *t.komorka, 0.0, t.polnoc, 0.0, -*t.komorka};
+        double gt[6] = {t.zachod, *t.komorka, 0.0, t.polnoc, 0.0, -*t.komorka};
         GDALSetGeoTransform(z, gt);
     }
     if (t.epsg) {

@@ -23,6 +23,7 @@ struct geotiff {
     int epsg = 0;                   // 0: no spatial reference
     std::optional<double> komorka;  // no geotransform when absent
     double polnoc = 0.0;            // the top edge's coordinate
+    double zachod = 0.0;            // the left edge's
     std::vector<const char*> opcje;
 };
 

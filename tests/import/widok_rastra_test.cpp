@@ -1,15 +1,22 @@
-// A raster's derived scale keeps the terrain in the window's view: every
-// vertex the drawing issues, at the settings the window starts with, lies
-// inside the frustum and its depth range, edge-on and from above, whatever
-// height above sea level the raster starts at.
+// A raster lies whole in the window's view at any size, with its relief
+// drawn by one rule whatever its altitude: every vertex the drawing issues,
+// placed as the window places it (skala_widoku, the near plane of
+// widok_blisko_mapy), lies inside the frustum and its depth range, edge-on
+// at start and from above; the same relief at another base is drawn as
+// high; and the view comes near enough for the finest cells to show.
 
 #include <gdal.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bryla_widzenia.h"
 #include "gl_nagrywarka.h"
@@ -17,33 +24,71 @@
 #include "pasma_rastra.h"
 #include "rastry_testowe.h"
 #include "widok_testowy.h"
+#include "zakres_rysowania.h"
 
 using namespace obiekty;
 
 namespace {
+
+// Hills and valleys of a few wavelengths, between 0 and 1, so that the
+// extremes stand inside the grid as well as at its edges; sums of products
+// of a column's and a row's waves, cheap for a mosaic of 10801 x 10801.
+struct rzezba {
+    rzezba(int kolumny, int wiersze) : x(static_cast<std::size_t>(kolumny)), y(static_cast<std::size_t>(wiersze))
+    {
+        for (int c = 0; c < kolumny; ++c) {
+            const double u = static_cast<double>(c) / std::max(1, kolumny - 1);
+            x[static_cast<std::size_t>(c)] = {std::sin(6.1 * u + 1.3), std::sin(17.0 * u), std::cos(23.0 * u)};
+        }
+        for (int r = 0; r < wiersze; ++r) {
+            const double v = static_cast<double>(r) / std::max(1, wiersze - 1);
+            y[static_cast<std::size_t>(r)] = {std::cos(4.7 * v), std::cos(13.0 * v), std::sin(11.0 * v)};
+        }
+    }
+    double operator()(int c, int r) const
+    {
+        const auto& a = x[static_cast<std::size_t>(c)];
+        const auto& b = y[static_cast<std::size_t>(r)];
+        return std::clamp(0.5 + 0.25 * a[0] * b[0] + 0.15 * a[1] * b[1] + 0.1 * a[2] * b[2], 0.0, 1.0);
+    }
+    std::vector<std::array<double, 3>> x, y;
+};
 
 struct teren_t {
     const char* opis;
     int kolumny, wiersze;
     double najnizsza, najwyzsza;
     int epsg = 0;                   // 0: no georeferencing
-    std::optional<double> komorka;  // metres
+    std::optional<double> komorka;  // in the coordinate system's unit
+    double polnoc = 0.0;
+    bool brzeg_bez_danych = false;  // a border of nodata, 10 % of each side
 };
 
 void PrintTo(const teren_t& t, std::ostream* o) { *o << t.opis; }
 
-// Heights at one of three levels, lowest, middle and highest, in turn, so
-// that each level stands at every edge and corner of the grid.
-testy::geotiff raster(const teren_t& p)
+testy::geotiff raster(const teren_t& p, int x0 = 0, int y0 = 0, int kolumny = 0, int wiersze = 0)
 {
-    testy::geotiff t(p.kolumny, p.wiersze, GDT_Float32);
+    const int C = kolumny ? kolumny : p.kolumny, R = wiersze ? wiersze : p.wiersze;
+    // A full tile or more as a real one comes, in whole metres, packed.
+    const bool duzy = static_cast<std::int64_t>(C) * R > 4'000'000;
+    testy::geotiff t(C, R, duzy ? GDT_Int16 : GDT_Float32);
     t.epsg = p.epsg;
     t.komorka = p.komorka;
-    t.polnoc = p.epsg ? 5600000.0 : 0.0;
-    for (int r = 0; r < p.wiersze; ++r)
-        for (int c = 0; c < p.kolumny; ++c) {
-            const int i = (c + r) % 3;
-            t.wartosci.push_back(i == 0 ? p.najnizsza : i == 1 ? p.najwyzsza : (p.najnizsza + p.najwyzsza) / 2);
+    t.polnoc = p.polnoc;
+    t.opcje = {"TILED=YES"};
+    if (duzy)
+        t.opcje.insert(t.opcje.end(), {"COMPRESS=DEFLATE", "ZLEVEL=1", "PREDICTOR=2"});
+    const rzezba h(p.kolumny, p.wiersze);
+    if (p.brzeg_bez_danych)
+        t.brak = -9999.0;
+    t.wartosci.reserve(static_cast<std::size_t>(C) * static_cast<std::size_t>(R));
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            const int gc = x0 + c, gr = y0 + r;
+            const bool brzeg = p.brzeg_bez_danych && (gc < p.kolumny / 10 || gc >= p.kolumny - p.kolumny / 10 ||
+                                                      gr < p.wiersze / 10 || gr >= p.wiersze - p.wiersze / 10);
+            t.wartosci.push_back(brzeg ? -9999.0
+                                       : p.najnizsza + (p.najwyzsza - p.najnizsza) * h(gc, gr));
         }
     return t;
 }
@@ -61,9 +106,91 @@ const widok_t widoki[] = {
     {"edge-on, turned 45 degrees", 0.0f, 45.0f},
 };
 
-class WidokRastra : public testy::Import, public ::testing::WithParamInterface<teren_t> {};
+testy::widok widok_rastra(const widok_t& w)
+{
+    return testy::widok_z_gory(w.pochylenie, w.obrot, static_cast<float>(skala_widoku),
+                               static_cast<float>(widok_blisko_mapy()));
+}
 
-TEST_P(WidokRastra, EveryVertexLiesInTheStartViewAndTheTopView)
+// Everything the frame draws of the map at the window's start settings
+// (mesh at stride 2, or coarser for a large grid so that the record stays
+// small), as one box, the drawn heights of the relief's extremes included.
+pudlo rysowane(std::int32_t najnizsza, std::int32_t najwyzsza)
+{
+    ustaw_tryb_rysowania("siatka");
+    const std::int64_t komorek = static_cast<std::int64_t>(kolumny) * wiersze;
+    ustaw_precyzje(std::max<std::int32_t>(2, static_cast<std::int32_t>(std::sqrt(komorek / 100000.0))));
+    nagrywarka::domyslne_macierze();
+    nagrywarka::wyczysc();
+    rysuj_teren();
+    rysuj_poziom_zerowy();
+    constexpr float duzo = std::numeric_limits<float>::max();
+    pudlo p{{duzo, duzo, duzo}, {-duzo, -duzo, -duzo}};
+    for (const auto& pr : nagrywarka::prymitywy())
+        for (const auto& v : pr.wierzcholki) {
+            const std::array<float, 3> a{static_cast<float>(v.p.x), static_cast<float>(v.p.y), static_cast<float>(v.p.z)};
+            p.dodaj(pudlo{a, a});
+        }
+    for (const std::int32_t h : {najnizsza, najwyzsza}) {
+        const float y = static_cast<float>(wysokosc_rysowana(h));
+        p.dodaj(pudlo{{p.min[0], y, p.min[2]}, {p.max[0], y, p.max[2]}});
+    }
+    // The grid's own corners, wherever the stride stops short of them.
+    p.dodaj(pudlo{{static_cast<float>(1 - kolumny / 2), p.min[1], static_cast<float>(1 - wiersze / 2)},
+                  {static_cast<float>(kolumny - kolumny / 2), p.max[1], static_cast<float>(wiersze - wiersze / 2)}});
+    return p;
+}
+
+// The relief's height on screen, in pixels of a window 1080 high: how far
+// apart its lowest and highest drawn points are seen, edge-on at start.
+double wysokosc_na_ekranie(std::int32_t najnizsza, std::int32_t najwyzsza)
+{
+    const testy::widok w = widok_rastra(widoki[0]);
+    const auto y_ekranu = [&](double y) {
+        const auto& m = w.model;
+        const auto& p = w.rzut;
+        // The map's centre, at the drawn height y.
+        const double ye = m[5] * y + m[13], ze = m[6] * y + m[14], we = m[7] * y + m[15];
+        const double yc = p[5] * ye + p[9] * ze + p[13] * we, wc = p[7] * ye + p[11] * ze + p[15] * we;
+        return yc / wc * 540.0;
+    };
+    return y_ekranu(wysokosc_rysowana(najwyzsza)) - y_ekranu(wysokosc_rysowana(najnizsza));
+}
+
+// The lowest and highest height of the grid's valid cells (nodata takes the
+// lowest).
+std::pair<std::int32_t, std::int32_t> skrajne()
+{
+    std::int32_t mn = std::numeric_limits<std::int32_t>::max(), mx = std::numeric_limits<std::int32_t>::min();
+    for (std::int32_t c = 1; c <= kolumny; ++c)
+        for (std::int32_t r = 1; r <= wiersze; ++r) {
+            mn = std::min(mn, wysokosci[c][r]);
+            mx = std::max(mx, wysokosci[c][r]);
+        }
+    return {mn, mx};
+}
+
+void sprawdz_widoki()
+{
+    const auto [najnizsza, najwyzsza] = skrajne();
+    const pudlo p = rysowane(najnizsza, najwyzsza);
+    for (const widok_t& w : widoki) {
+        const testy::widok m = widok_rastra(w);
+        const bryla_widzenia bryla(m.model, m.rzut);
+        EXPECT_EQ(bryla.gdzie(p), bryla_widzenia::polozenie::wewnatrz)
+            << w.opis << ": drawn over x " << p.min[0] << ".." << p.max[0] << ", y " << p.min[1] << ".." << p.max[1]
+            << ", z " << p.min[2] << ".." << p.max[2] << ", scale " << skala << ", view scale " << skala_widoku;
+    }
+    // Nearer with "+" until the map's centre meets the near plane, seen from
+    // above: a cell is 3 pixels or more of a window 1080 high.
+    const double blisko = widok_blisko_mapy();
+    const double piksele_komorki = skala_widoku / (2.0 * widok_pol_boku * blisko / widok_blisko) * 1080.0;
+    EXPECT_GE(piksele_komorki, 3.0) << "near plane " << blisko;
+}
+
+class WidokRastra : public testy::ImportZBudzetem, public ::testing::WithParamInterface<teren_t> {};
+
+TEST_P(WidokRastra, LiesWholeInTheStartViewAndTheTopViewWithItsFinestCellsWithinReach)
 {
     const auto& p = GetParam();
     const std::string s = sciezka("teren.tif");
@@ -71,56 +198,144 @@ TEST_P(WidokRastra, EveryVertexLiesInTheStartViewAndTheTopView)
     wczytaj_mape(s);
     ASSERT_EQ(kolumny, p.kolumny);
     ASSERT_EQ(wiersze, p.wiersze);
-    // The heights stay as the file has them.
-    EXPECT_EQ(wysokosci[1][1], std::lround(p.najnizsza));
-    EXPECT_EQ(wysokosci[2][1], std::lround(p.najwyzsza));
-
-    // The window's settings at start; matrices that cull nothing, so that
-    // every vertex is drawn and recorded.
-    ustaw_tryb_rysowania("siatka");
-    ustaw_precyzje(2);
-    nagrywarka::domyslne_macierze();
-    nagrywarka::wyczysc();
-    rysuj_teren();
-    const auto prymitywy = nagrywarka::prymitywy();
-    ASSERT_FALSE(prymitywy.empty());
-
-    for (const widok_t& w : widoki) {
-        const auto m = testy::widok_z_gory(w.pochylenie, w.obrot);
-        const bryla_widzenia bryla(m.model, m.rzut);
-        int poza = 0;
-        double najwyzej = 0;
-        for (const auto& pr : prymitywy)
-            for (const auto& v : pr.wierzcholki) {
-                const std::array<float, 3> a{static_cast<float>(v.p.x), static_cast<float>(v.p.y),
-                                             static_cast<float>(v.p.z)};
-                if (bryla.gdzie(pudlo{a, a}) != bryla_widzenia::polozenie::wewnatrz)
-                    ++poza;
-                najwyzej = std::max(najwyzej, std::abs(v.p.y));
-            }
-        EXPECT_EQ(poza, 0) << w.opis << ": drawn up to " << najwyzej << " from 0, scale " << skala;
+    sprawdz_widoki();
+    // Neither flat nor needle-like: the relief stands between a fifteenth
+    // and a quarter of the longer side.
+    const auto [mn, mx] = skrajne();
+    if (mx > mn) {
+        const double bok = std::max(kolumny, wiersze);
+        const double rzezba = (mx - mn) / skala;
+        EXPECT_GE(rzezba, bok / 15.0 * 0.98);
+        EXPECT_LE(rzezba, bok / 4.0 * 1.02);
     }
 }
 
+// 1/3600 of a degree is an SRTM 1" cell, 1/1200 a USGS 3" one.
 INSTANTIATE_TEST_SUITE_P(
     Tereny, WidokRastra,
-    ::testing::Values(teren_t{"lowland 0 to 1000 m", 161, 161, 0.0, 1000.0, 0, std::nullopt},
-                      teren_t{"high tile 4500 to 5500 m", 161, 161, 4500.0, 5500.0, 0, std::nullopt},
-                      teren_t{"high tile 4500 to 5500 m, 90 m cells", 161, 161, 4500.0, 5500.0, 32633, 90.0},
-                      teren_t{"below sea level, -400 to +200 m", 161, 161, -400.0, 200.0, 0, std::nullopt},
-                      teren_t{"deep trench, -5000 to -4000 m, 30 m cells", 161, 161, -5000.0, -4000.0, 32633, 30.0},
-                      teren_t{"flat plateau at 3000 m", 161, 161, 3000.0, 3000.0, 0, std::nullopt},
-                      teren_t{"flat plateau at 3000 m, 30 m cells", 161, 161, 3000.0, 3000.0, 32633, 30.0},
-                      teren_t{"long strip 4500 to 5500 m", 250, 40, 4500.0, 5500.0, 0, std::nullopt},
-                      teren_t{"small tile 4500 to 5500 m", 12, 12, 4500.0, 5500.0, 0, std::nullopt}));
+    ::testing::Values(
+        teren_t{"lowland 0 to 1000 m", 161, 161, 0.0, 1000.0, 0, std::nullopt},
+        teren_t{"high tile 4500 to 5500 m, 90 m cells", 161, 161, 4500.0, 5500.0, 32633, 90.0, 5600000.0},
+        teren_t{"below sea level, -400 to +200 m", 161, 161, -400.0, 200.0, 0, std::nullopt},
+        teren_t{"deep trench, -5000 to -4000 m, 30 m cells", 161, 161, -5000.0, -4000.0, 32633, 30.0, 5600000.0},
+        teren_t{"flat plateau at 3000 m", 161, 161, 3000.0, 3000.0, 0, std::nullopt},
+        teren_t{"long strip 4500 to 5500 m", 250, 40, 4500.0, 5500.0, 0, std::nullopt},
+        teren_t{"small tile 4500 to 5500 m", 12, 12, 4500.0, 5500.0, 0, std::nullopt},
+        teren_t{"USGS-like 3\" DEM, 403 x 344", 403, 344, 180.0, 1450.0, 4326, 1.0 / 1200, 47.0},
+        teren_t{"topography and bathymetry, 120 x 91", 120, 91, -4200.0, 2600.0, 4326, 1.0 / 12, 60.0},
+        teren_t{"a country with a nodata border, 95 x 90", 95, 90, 90.0, 2400.0, 4326, 1.0 / 30, 52.0, true},
+        teren_t{"SRTM-like 1\" tile, 3601 x 3601", 3601, 3601, 210.0, 2490.0, 4326, 1.0 / 3600, 51.0}));
 
-TEST(ZasiegWidoku, FallsWithTheGridAndStopsWhereTheGridNoLongerFits)
+TEST_F(WidokRastra, AMosaicOfNineFullTilesLiesWholeInView)
 {
-    EXPECT_GT(import_rastra::najwyzej_w_widoku(2, 2), import_rastra::najwyzej_w_widoku(161, 161));
-    EXPECT_GT(import_rastra::najwyzej_w_widoku(161, 161), import_rastra::najwyzej_w_widoku(300, 300));
-    EXPECT_EQ(import_rastra::najwyzej_w_widoku(300, 300), import_rastra::najwyzej_w_widoku(1201, 1201));
-    EXPECT_EQ(import_rastra::najwyzej_w_widoku(1201, 1201), import_rastra::najwyzej_w_widoku(100000, 3));
-    EXPECT_GT(import_rastra::najwyzej_w_widoku(100000, 3), 100.0);
+    // Nine SRTM-like tiles of 3601 x 3601, sharing their edges as real ones
+    // do: 10801 x 10801 cells.
+    const teren_t p{"mosaic", 10801, 10801, 0.0, 2900.0, 4326, 1.0 / 3600, 53.0};
+    std::vector<std::string> kafle;
+    for (int ty = 0; ty < 3; ++ty)
+        for (int tx = 0; tx < 3; ++tx) {
+            testy::geotiff t = raster(p, tx * 3600, ty * 3600, 3601, 3601);
+            t.polnoc = p.polnoc - ty * 1.0;
+            t.zachod = tx * 1.0;
+            kafle.push_back(sciezka("N" + std::to_string(ty) + "E" + std::to_string(tx) + ".tif"));
+            testy::zapisz_geotiff(kafle.back(), t);
+        }
+    wczytaj_mapy(kafle);
+    ASSERT_EQ(kolumny, 10801);
+    ASSERT_EQ(wiersze, 10801);
+    sprawdz_widoki();
+}
+
+TEST_F(WidokRastra, ARasterReadDecimatedLiesWholeInView)
+{
+    limit_pamieci_mapy = std::size_t{256} << 20;
+    // 100000 x 100000 cells in a few kilobytes: every tile but one never
+    // written, read every k-th cell to fit the lowered budget.
+    const std::string s = sciezka("rzadki.tif");
+    const char* opcje[] = {"TILED=YES", "SPARSE_OK=TRUE", "COMPRESS=DEFLATE", nullptr};
+    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), s.c_str(), 100000, 100000, 1, GDT_Int16,
+                                const_cast<char**>(opcje));
+    ASSERT_NE(z, nullptr);
+    std::vector<std::int16_t> blok(256 * 256, 1800);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, 51200, 51200, 256, 256, blok.data(), 256, 256, GDT_Int16,
+                           0, 0),
+              CE_None);
+    GDALClose(z);
+    wczytaj_mape(s);
+    ASSERT_LT(kolumny, 100000);
+    ASSERT_GT(kolumny, 1000);
+    sprawdz_widoki();
+}
+
+TEST_F(WidokRastra, TheSameReliefAtAnyBaseIsDrawnAsHighAndInView)
+{
+    // The USGS-like DEM, raised and lowered whole.
+    std::optional<double> odniesienie;
+    for (const double podstawa : {0.0, -400.0, 1500.0, 4500.0, 8000.0}) {
+        SCOPED_TRACE(podstawa);
+        const teren_t p{"plateau", 403, 344, podstawa + 180.0, podstawa + 1450.0, 4326, 1.0 / 1200, 47.0};
+        const std::string s = sciezka("plaskowyz.tif");
+        testy::zapisz_geotiff(s, raster(p));
+        wczytaj_mape(s);
+        sprawdz_widoki();
+        const auto [mn, mx] = skrajne();
+        const double na_ekranie = wysokosc_na_ekranie(mn, mx);
+        if (!odniesienie)
+            odniesienie = na_ekranie;
+        EXPECT_NEAR(na_ekranie, *odniesienie, *odniesienie * 0.10);
+        // Sea level lies within this relief, or as near as it is high: the
+        // zero-level plane is drawn there; else at the relief's low edge.
+        if (podstawa <= 0.0)
+            EXPECT_EQ(poziom_odniesienia, 0.0);
+        else
+            EXPECT_EQ(poziom_odniesienia, mn);
+    }
+}
+
+TEST_F(WidokRastra, ATextMapAfterARasterIsDrawnCallForCallAsBefore)
+{
+    const auto nagraj = [] {
+        nagrywarka::domyslne_macierze();
+        nagrywarka::wyczysc();
+        ustaw_skale_widoku();
+        rysuj_teren();
+        rysuj_poziom_zerowy();
+        return std::pair{nagrywarka::wywolania(), widok_blisko_mapy()};
+    };
+    ustaw_tryb_rysowania("wypelnienie");
+    ustaw_precyzje(1);
+    const std::string mapa = testy::mapa(4, 5, "2.5", {-10, 0, 0, 100, 90, 500, 490, 900},
+                                         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    wczytaj(mapa);
+    const auto przed = nagraj();
+    EXPECT_EQ(przed.second, widok_blisko);
+    for (const auto& w : przed.first)
+        EXPECT_NE(w.co, nagrywarka::rodzaj::scale);
+
+    const teren_t p{"tile", 3601, 400, 2000.0, 3000.0, 4326, 1.0 / 3600, 51.0};
+    testy::zapisz_geotiff(sciezka("kafel.tif"), raster(p));
+    wczytaj_mape(sciezka("kafel.tif"));
+    const auto rastra = nagraj();
+    ASSERT_FALSE(rastra.first.empty());
+    EXPECT_EQ(rastra.first.front(), (nagrywarka::wywolanie{nagrywarka::rodzaj::scale, 0, 0,
+                                                           {skala_widoku, skala_widoku, skala_widoku, 0}}));
+    EXPECT_LT(rastra.second, widok_blisko);
+
+    wczytaj(mapa);
+    EXPECT_EQ(nagraj(), przed);
+}
+
+TEST(OdniesienieRzezby, IsSeaLevelNearTheReliefAndItsNearestEdgeFarFromIt)
+{
+    struct przypadek {
+        std::int32_t najnizsza, najwyzsza;
+        double odniesienie;
+    };
+    for (const przypadek& p : {przypadek{0, 1000, 0.0}, przypadek{-400, 200, 0.0}, przypadek{500, 1500, 0.0},
+                               przypadek{1001, 2000, 1001.0}, przypadek{4500, 5500, 4500.0},
+                               przypadek{-5000, -4000, -4000.0}, przypadek{3000, 3000, 3000.0}, przypadek{0, 0, 0.0}})
+        EXPECT_EQ(import_rastra::wyznacz_odniesienie(p.najnizsza, p.najwyzsza), p.odniesienie)
+            << p.najnizsza << ".." << p.najwyzsza;
 }
 
 }  // namespace

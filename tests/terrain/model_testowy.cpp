@@ -23,6 +23,8 @@ void wyzeruj_model()
     wysokosci.zwolnij();
     wiersze = kolumny = 0;
     skala = 0.0;
+    poziom_odniesienia = 0.0;
+    skala_widoku = 1.0;
     depresje_od = depresje_do = doliny_od = doliny_do = 0;
     wyzyny_od = wyzyny_do = gory_od = gory_do = 0;
     tryb_rysowania.clear();

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The raster pictures of docs/ and the README, from the rasters
+# tools/make_test_rasters.py writes, each on a private 1280x800 display:
+# filled, coloured by band and lit, from the start view and from above.
+#   tools/raster_pictures.sh [build dir]     (default: build)
+# Needs xdotool and ImageMagick (tools/setup.sh installs both).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--na-ekranie" ]; then
+  # program, raster, picture, pixels to drag up (0: the start view)
+  program="$2" raster="$3" obraz="$4" w_gore="$5"
+  QT_QPA_PLATFORM=xcb "$program" "'$raster'" >/dev/null 2>&1 &
+  przegladarka=$!
+  trap 'kill "$przegladarka" 2>/dev/null || true' EXIT
+  okno=$(xdotool search --sync --onlyvisible --name 'Tolvar Systems' | head -n 1)
+  # It maximises one second after start; a frame of a full tile takes
+  # seconds on a software GL.
+  sleep 6
+  xdotool windowactivate --sync "$okno" 2>/dev/null || xdotool windowfocus --sync "$okno"
+  # "Ustawienia" (Alt+U), then "Wypełnienie" (W), "Koloruj teren" (K) and
+  # "Ustaw oświetlenie" (U), by their access letters.
+  for litera in w k u; do
+    xdotool key --window "$okno" alt+u
+    sleep 0.4
+    xdotool key "$litera"
+    sleep 0.4
+  done
+  if [ "$w_gore" -gt 0 ]; then
+    xdotool mousemove 640 500 mousedown 1
+    for i in $(seq 1 $((w_gore / 6))); do xdotool mousemove 640 $((500 - i * 6)); sleep 0.02; done
+    xdotool mouseup 1 mousemove 1279 799
+  fi
+  sleep 12
+  import -window root "$obraz"
+  exit 0
+fi
+
+budowa="${1:-build}"
+program="$budowa/main/melvan3d"
+[ -x "$program" ] || { echo "$program not found: build the viewer first" >&2; exit 1; }
+rastry=build-rastry
+[ -f "$rastry/kraj.asc" ] || python3 tools/make_test_rasters.py "$rastry"
+
+zdjecie() {  # raster, picture, pixels to drag up
+  bash tools/with-display.sh --private --screen 1280x800x24 \
+    bash tools/raster_pictures.sh --na-ekranie "$program" "$1" "$2" "$3"
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+zdjecie "$rastry/N50E019.hgt" "$tmp/srtm-start.png" 0
+zdjecie "$rastry/N50E019.hgt" "$tmp/srtm-gora.png" 240
+zdjecie "$rastry/dolina_0.asc" "$tmp/dolina-0.png" 60
+zdjecie "$rastry/dolina_4500.asc" "$tmp/dolina-4500.png" 60
+zdjecie "$rastry/kraj.asc" "$tmp/kraj.png" 90
+# Side by side, half size each.
+para() { convert "$1" "$2" -resize 50% +append "$3"; echo "wrote $3"; }
+para "$tmp/srtm-start.png" "$tmp/srtm-gora.png" docs/raster-srtm.png
+para "$tmp/dolina-0.png" "$tmp/dolina-4500.png" docs/raster-plaskowyz.png
+convert "$tmp/kraj.png" -resize 50% docs/raster-kraj.png
+echo "wrote docs/raster-kraj.png"
