@@ -105,14 +105,24 @@ std::array<punkt, 4> rogi(std::int64_t i, std::int64_t j)
 // The last colour the cells [k0, j) of row i set, walked backwards.
 std::optional<barwa> ostatnia_w_wierszu(const zakres_rysowania& z, std::int64_t i, std::int64_t j)
 {
-    for (std::int64_t c = j - 1; c >= z.k0; --c) {
-        if (z.braki && z.bez_danych(i, c))
-            continue;
+    const auto w_komorce = [&](std::int64_t c) -> std::optional<barwa> {
         const auto r = rogi(i, c);
         for (int v = 3; v >= 0; --v)
             if (const auto b = barwa_punktu(wysokosc(z, r[v].kolumna, r[v].wiersz)))
                 return b;
+        return std::nullopt;
+    };
+    if (!z.braki) {
+        for (std::int64_t c = j - 1; c >= z.k0; --c)
+            if (const auto b = w_komorce(c))
+                return b;
+        return std::nullopt;
     }
+    // Cells left out set no colour.
+    for (std::int64_t c = j - 1; c >= z.k0; --c)
+        if (!z.bez_danych(i, c))
+            if (const auto b = w_komorce(c))
+                return b;
     return std::nullopt;
 }
 
