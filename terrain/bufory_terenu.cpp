@@ -121,8 +121,7 @@ bryla_widzenia biezaca_bryla()
 }
 
 // What the buffers may take of the map's budget: what the grid and its mask
-// leave, and
-// no more than najwiecej_buforow beside the layout.
+// leave, and no more than najwiecej_buforow beside the layout.
 std::size_t udzial_w_budzecie()
 {
     const std::size_t siatka =
