@@ -30,7 +30,7 @@ struct zakres_rysowania {
         const auto c0 = static_cast<std::size_t>(j * s), c1 = static_cast<std::size_t>((j + 1) * s);
         const auto r0 = static_cast<std::size_t>(i * s), r1 = static_cast<std::size_t>((i + 1) * s);
         const maska_brakow& m = *braki;
-        return m(c0, r0) | m(c1, r0) | m(c0, r1) | m(c1, r1);
+        return (int{m(c0, r0)} | int{m(c1, r0)} | int{m(c0, r1)} | int{m(c1, r1)}) != 0;
     }
 
     // f(j) for every cell [j0, j1) of row i that is drawn. Without a mask
