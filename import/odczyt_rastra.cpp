@@ -33,12 +33,12 @@ std::int32_t zaokraglij(double v)
 
 // The band's nodata value, if it has one. A Float32 band's cells compare
 // with it in single precision, as they were stored.
-struct brak_danych {
+struct wartosc_braku {
     bool jest = false;
     double wartosc = 0.0;
     bool pojedyncza = false;
 
-    explicit brak_danych(GDALRasterBandH pasmo)
+    explicit wartosc_braku(GDALRasterBandH pasmo)
     {
         int ma = 0;
         const GDALDataType typ = GDALGetRasterDataType(pasmo);
@@ -101,13 +101,12 @@ double rozmiar_komorki(GDALDatasetH zbior, GDALRasterBandH pasmo, int kolumny, i
     return std::isfinite(komorka) ? komorka : 0.0;
 }
 
-// Cells as they are read: heights into the new grid, nodata flagged, the
-// range and count of valid heights kept.
+// Cells as they are read: heights into the new grid, nodata marked in the
+// new grid's mask, the range and count of valid heights kept.
 class zapis_komorek {
 public:
-    zapis_komorek(obiekty::siatka_wysokosci& siatka, const brak_danych& czy_brak, GDALDataType typ,
-                  std::size_t kolumn, std::size_t wierszy)
-        : siatka_(siatka), czy_brak_(czy_brak), kolumn_(kolumn), komorek_(kolumn * wierszy)
+    zapis_komorek(obiekty::siatka_wysokosci& siatka, const wartosc_braku& czy_brak, GDALDataType typ)
+        : siatka_(siatka), czy_brak_(czy_brak)
     {
         // An integer band's cell is nodata when it equals the value, which
         // only an integer within the type's range can.
@@ -172,17 +171,16 @@ public:
 
     std::int32_t* komorka(std::size_t r, std::size_t c) { return siatka_.wiersz(r + 1) + 1 + c; }
 
-    // Nodata sinks to the floor of the relief instead of standing out.
+    // Nodata is not drawn; its height, the floor of the relief, keeps the
+    // boxes the drawing tests against the view within the relief.
     void wypelnij_braki()
     {
-        if (brak.empty())
-            return;
-        for (std::size_t i = 0; i < komorek_; ++i)
-            if (brak[i])
-                *komorka(i / kolumn_, i % kolumn_) = najnizsza;
+        brak.dla_oznaczonych([&](std::size_t c, std::size_t r) { siatka_.wiersz(r)[c] = najnizsza; });
     }
 
-    std::vector<bool> brak;
+    // Of the grid's size, cell (r, c) at its point (c + 1, r + 1); empty
+    // until a cell is nodata.
+    obiekty::maska_brakow brak;
     std::size_t waznych = 0;
     std::int32_t najnizsza = std::numeric_limits<std::int32_t>::max();
     std::int32_t najwyzsza = std::numeric_limits<std::int32_t>::min();
@@ -192,18 +190,16 @@ private:
     {
         if (brak.empty()) {
             try {
-                brak.resize(komorek_, false);
+                brak.zmien_wymiary(siatka_.size(), siatka_.liczba_wierszy());
             } catch (const std::bad_alloc&) {
                 obiekty::zglos_blad(obiekty::kod_brak_pamieci);
             }
         }
-        brak[r * kolumn_ + c] = true;
+        brak.ustaw(c + 1, r + 1);
     }
 
     obiekty::siatka_wysokosci& siatka_;
-    const brak_danych& czy_brak_;
-    std::size_t kolumn_;
-    std::size_t komorek_;
+    const wartosc_braku& czy_brak_;
     bool brak_calkowity_ = false;
     std::int32_t brak_wartosc_ = 0;
 };
@@ -354,8 +350,8 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
         obiekty::zglos_blad(obiekty::kod_brak_pamieci);
     }
     // The nodata value is the overview's own where one is read.
-    const brak_danych czy_brak(o.pasmo);
-    zapis_komorek zapis(nowa, czy_brak, o.typ, o.kolumn, o.wierszy);
+    const wartosc_braku czy_brak(o.pasmo);
+    zapis_komorek zapis(nowa, czy_brak, o.typ);
     if (o.krok == 1)
         czytaj_pasami(o, nowa, zapis, nazwa);
     else
@@ -369,11 +365,13 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
         obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
     zapis.wypelnij_braki();
 
-    const pasma p = wyznacz_pasma(komorki_rastra{nowa.wiersz(1) + 1, o.kolumn, o.wierszy, nowa.size()}, zapis.brak);
+    const pasma p =
+        wyznacz_pasma(komorki_rastra{nowa.wiersz(1) + 1, o.kolumn, o.wierszy, nowa.size(), 1, 1}, zapis.brak);
     const auto kolumny = static_cast<std::int32_t>(o.kolumn), wiersze = static_cast<std::int32_t>(o.wierszy);
     const double skala = wyznacz_skale(zapis.najnizsza, zapis.najwyzsza, komorka, kolumny, wiersze);
 
     obiekty::wysokosci.przejmij(nowa);
+    obiekty::brak_danych.przejmij(zapis.brak);
     obiekty::wiersze = wiersze;
     obiekty::kolumny = kolumny;
     obiekty::skala = skala;

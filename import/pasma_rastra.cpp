@@ -24,7 +24,10 @@ std::int32_t w_zakresie(std::int64_t v)
     return static_cast<std::int32_t>(std::clamp(v, najmniejsza, najwieksza));
 }
 
-bool wazna(const std::vector<bool>& brak, std::size_t i) { return brak.empty() || !brak[i]; }
+bool wazna(const obiekty::maska_brakow& brak, std::size_t kolumna, std::size_t wiersz)
+{
+    return brak.empty() || !brak(kolumna, wiersz);
+}
 
 // The value at fraction p of a sorted run.
 std::int64_t kwantyl(std::span<const std::int32_t> posortowane, double p)
@@ -40,7 +43,7 @@ std::int64_t kwantyl(std::span<const std::int32_t> posortowane, double p)
 std::int64_t rzadka_wysokosc(const komorki_rastra& komorki, std::int64_t od, std::int64_t do_, std::int64_t cel)
 {
     std::vector<std::size_t> ile(static_cast<std::size_t>(do_ - od + 1), 0);
-    komorki.dla_kazdej([&](std::size_t, std::int32_t h) {
+    komorki.dla_kazdej([&](std::size_t, std::size_t, std::int32_t h) {
         if (h >= od && h <= do_)
             ++ile[static_cast<std::size_t>(h - od)];
     });
@@ -58,17 +61,17 @@ std::int64_t rzadka_wysokosc(const komorki_rastra& komorki, std::int64_t od, std
 
 }  // namespace
 
-pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const std::vector<bool>& brak)
+pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const obiekty::maska_brakow& brak)
 {
     return wyznacz_pasma(komorki_rastra{komorki.data(), komorki.size(), 1, komorki.size()}, brak);
 }
 
-pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak)
+pasma wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& brak)
 {
     std::size_t waznych = 0;
     std::int64_t mn = najwieksza, mx = najmniejsza;
-    komorki.dla_kazdej([&](std::size_t i, std::int32_t h) {
-        if (wazna(brak, i)) {
+    komorki.dla_kazdej([&](std::size_t c, std::size_t r, std::int32_t h) {
+        if (wazna(brak, c, r)) {
             ++waznych;
             mn = std::min<std::int64_t>(mn, h);
             mx = std::max<std::int64_t>(mx, h);
@@ -79,8 +82,8 @@ pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak
     const std::size_t krok = std::max<std::size_t>(1, (waznych + rozmiar_probki - 1) / rozmiar_probki);
     probka.reserve(std::min(waznych, rozmiar_probki));
     std::size_t n = 0;
-    komorki.dla_kazdej([&](std::size_t i, std::int32_t h) {
-        if (wazna(brak, i) && n++ % krok == 0)
+    komorki.dla_kazdej([&](std::size_t c, std::size_t r, std::int32_t h) {
+        if (wazna(brak, c, r) && n++ % krok == 0)
             probka.push_back(h);
     });
     std::sort(probka.begin(), probka.end());

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "maska_brakow.h"
+
 namespace import_rastra {
 
 struct pasma {
@@ -18,32 +20,35 @@ struct pasma {
 };
 
 // A raster's cells where they lie in a larger grid: wiersze runs of kolumny
-// cells, each run krok cells after the one before.
+// cells, each run krok cells after the one before, the first cell at point
+// (kolumna0, wiersz0) of the grid.
 struct komorki_rastra {
     const std::int32_t* pierwsza;
     std::size_t kolumny;
     std::size_t wiersze;
     std::size_t krok;
+    std::size_t kolumna0 = 0, wiersz0 = 0;
 
-    // f(i, h) for each cell, i counting row after row from 0.
+    // f(kolumna, wiersz, h) for each cell, row after row, at its point of
+    // the grid.
     template <typename F>
     void dla_kazdej(F&& f) const
     {
-        std::size_t i = 0;
         for (std::size_t r = 0; r < wiersze; ++r) {
             const std::int32_t* w = pierwsza + r * krok;
-            for (std::size_t c = 0; c < kolumny; ++c, ++i)
-                f(i, w[c]);
+            for (std::size_t c = 0; c < kolumny; ++c)
+                f(kolumna0 + c, wiersz0 + r, w[c]);
         }
     }
 };
 
 // komorki: every cell of the raster, nodata cells already filled; brak: the
-// nodata flag of each cell (empty when there is none). At least one cell is
-// valid. Every integer height falls in exactly one band of the colouring
+// grid's points without data (empty when there is none). At least one cell
+// is valid. Every integer height falls in exactly one band of the colouring
 // except doliny_od itself, which is picked where few cells lie.
-pasma wyznacz_pasma(const komorki_rastra& komorki, const std::vector<bool>& brak);
-pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const std::vector<bool>& brak);
+pasma wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& brak);
+// The cells as one row, point (i, 0) of brak the i-th.
+pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const obiekty::maska_brakow& brak);
 
 // How an imported raster is drawn, by one rule whatever its altitude:
 // - its heights are measured from wyznacz_odniesienie (where the zero-level

@@ -45,7 +45,9 @@ std::size_t odczyt::potrzeba() const
     const std::size_t komorek = kolumn * wierszy;
     std::size_t bajtow = (kolumn + 1) * (wierszy + 1) * sizeof(std::int32_t) +
                          obiekty::pamiec_rysowania_siatki(kolumn + 1, wierszy + 1);
-    bajtow += komorek / 8 + 1 + std::min(komorek, probka_pasm) * sizeof(std::int32_t);
+    // The mask stays with the grid, the sample goes.
+    bajtow += obiekty::maska_brakow::pamiec_na(kolumn + 1, wierszy + 1) +
+              std::min(komorek, probka_pasm) * sizeof(std::int32_t);
     const bool podwojne = !calkowity(typ);
     if (krok == 1) {
         const std::size_t h = wierszy_pasa();

@@ -45,9 +45,9 @@ struct odczyt {
     // decodes a strip's blocks together, on every core it is allowed.
     std::size_t wierszy_pasa() const;
     // Bytes the grid and everything read alongside it take: GDAL's blocks
-    // of a strip (or one block), the values converted, the mask, the
-    // nodata flags and the bands' sample; and what the drawing needs beside
-    // its buffers.
+    // of a strip (or one block), the values converted, the mask band, the
+    // mask of points without data kept with the grid, and the bands'
+    // sample; and what the drawing needs beside its buffers.
     std::size_t potrzeba() const;
     bool miesci_sie() const;
 };

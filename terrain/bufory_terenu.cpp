@@ -23,6 +23,10 @@
 // before it, the uses of one grid point may differ, and the colour each row
 // of the tile starts with is found walking back from it (odcinki_terenu.cpp).
 //
+// A cell with a corner without data (brak_danych) gets no indices; where a
+// mask exists, each tile notes the cells drawn before each of its runs, so
+// that a frame finds a row's or a run's indices as it does without one.
+//
 // Mesh cells become three GL_LINES segments (A-B, B-C', C'-D): a strip's
 // inner vertex starts the next segment and ends the one before exactly as in
 // the strip, so the same pixels are lit.
@@ -58,7 +62,7 @@ constexpr std::size_t zwalniane_naraz = std::size_t{8} << 20;
 
 // What the tiles' positions and boxes are made from.
 struct klucz_ukladu {
-    std::uint64_t zmiany_siatki;
+    std::uint64_t zmiany_siatki, zmiany_brakow;
     std::size_t kolumny_siatki, wiersze_siatki;
     std::int64_t s, k0, i_max, j_max, x0, z0;
     std::uint64_t bity_skali, bity_odniesienia;
@@ -116,11 +120,12 @@ bryla_widzenia biezaca_bryla()
     return bryla_widzenia(widok, rzut);
 }
 
-// What the buffers may take of the map's budget: what the grid leaves, and
-// no more than najwiecej_buforow beside the layout.
+// What the buffers may take of the map's budget: what the grid and its mask
+// leave, and no more than najwiecej_buforow beside the layout.
 std::size_t udzial_w_budzecie()
 {
-    const std::size_t siatka = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
+    const std::size_t siatka =
+        wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) + brak_danych.pamiec();
     const std::size_t budzet = budzet_pamieci_mapy();
     const std::size_t reszta = budzet - std::min(budzet, siatka);
     return std::min(reszta, pamiec_rysowania_siatki(wysokosci.size(), wysokosci.liczba_wierszy()) + najwiecej_buforow);
@@ -262,32 +267,50 @@ void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std
     const odcinek& o = k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)];
     const std::size_t na_komorke = indeksow_na_komorke(z);
     const auto w_wierszu = static_cast<std::size_t>(t.kolumn());
+    const auto kawalkow = static_cast<std::size_t>(t.kawalkow_w_wierszu());
+    // Where a mask leaves cells out, a run's indices start after those of
+    // the cells drawn before it.
+    const std::uint32_t* poczatki = o.poczatki_kawalkow.empty() ? nullptr : o.poczatki_kawalkow.data();
     const GLushort* indeksy;
     std::size_t ile;
     if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz ||
         bufory.widoczne.capacity() < o.indeksy.size()) {
-        indeksy = o.indeksy.data() + static_cast<std::size_t>(ia - t.i0) * w_wierszu * na_komorke;
-        ile = static_cast<std::size_t>(ib - ia) * w_wierszu * na_komorke;
+        const auto od = static_cast<std::size_t>(ia - t.i0), do_ = static_cast<std::size_t>(ib - t.i0);
+        if (poczatki) {
+            indeksy = o.indeksy.data() + poczatki[od * kawalkow] * na_komorke;
+            ile = (poczatki[do_ * kawalkow] - poczatki[od * kawalkow]) * na_komorke;
+        } else {
+            indeksy = o.indeksy.data() + od * w_wierszu * na_komorke;
+            ile = (do_ - od) * w_wierszu * na_komorke;
+        }
     } else {
         // The runs in view, in order, gathered into one call (within the
         // capacity reserved for a whole tile).
         bufory.widoczne.clear();
-        const auto kawalkow = static_cast<std::size_t>(t.kawalkow_w_wierszu());
         for (std::int64_t i = ia; i < ib; ++i) {
             const auto wiersz = static_cast<std::size_t>(i - t.i0);
             for (std::size_t q = 0; q < kawalkow; ++q) {
                 const std::int64_t j = t.j0 + static_cast<std::int64_t>(q) * komorek_w_kawalku;
                 const std::int64_t do_ = std::min(j + komorek_w_kawalku, t.j1);
+                std::size_t pierwszy, komorek;
+                if (poczatki) {
+                    const std::uint32_t* p = poczatki + wiersz * kawalkow + q;
+                    if (p[0] == p[1])
+                        continue;
+                    pierwszy = p[0];
+                    komorek = p[1] - p[0];
+                } else {
+                    pierwszy = wiersz * w_wierszu + static_cast<std::size_t>(j - t.j0);
+                    komorek = static_cast<std::size_t>(do_ - j);
+                }
                 const GLfloat* y = o.wysokosci_kawalkow.data() + 2 * (wiersz * kawalkow + q);
                 const pudlo p{{static_cast<float>(j * z.s - z.x0), y[0], static_cast<float>(i * z.s - z.z0)},
                               {static_cast<float>(do_ * z.s - z.x0), y[1], static_cast<float>((i + 1) * z.s - z.z0)}};
                 if (bryla.gdzie(p) == bryla_widzenia::polozenie::poza)
                     continue;
-                const auto od = o.indeksy.begin() +
-                                static_cast<std::ptrdiff_t>((wiersz * w_wierszu + static_cast<std::size_t>(j - t.j0)) *
-                                                            na_komorke);
+                const auto od = o.indeksy.begin() + static_cast<std::ptrdiff_t>(pierwszy * na_komorke);
                 bufory.widoczne.insert(bufory.widoczne.end(), od,
-                                       od + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(do_ - j) * na_komorke));
+                                       od + static_cast<std::ptrdiff_t>(komorek * na_komorke));
             }
         }
         indeksy = bufory.widoczne.data();
@@ -309,7 +332,8 @@ void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std
     glDrawElements(prymityw_tablic(z), static_cast<GLsizei>(ile), GL_UNSIGNED_SHORT, indeksy);
 }
 
-void narysuj(const zakres_rysowania& z, const bryla_widzenia& bryla)
+// biezaca: the colour current as the frame starts.
+void narysuj(const zakres_rysowania& z, const bryla_widzenia& bryla, const barwa& biezaca)
 {
     odcinki_klatki& k = bufory.klatka;
     const auto& w_widoku = bufory.w_widoku;
@@ -335,8 +359,9 @@ void narysuj(const zakres_rysowania& z, const bryla_widzenia& bryla)
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     // The arrays leave the current colour undefined; the walk would have left
-    // its last vertex's, which the next frame or the plane carries on from.
-    const barwa koniec = barwa_na_koncu(k, z, bufory.poczatek);
+    // its last vertex's, which the next frame or the plane carries on from,
+    // or the colour before it where a mask leaves every cell out.
+    const barwa koniec = barwa_na_koncu(k, z, biezaca);
     glColor3f(koniec.r, koniec.g, koniec.b);
 }
 
@@ -354,12 +379,23 @@ void rysuj_teren_z_buforow()
     if (!z || z->wierszy_komorek() == 0 || z->kolumn_komorek() == 0)
         return;
 
-    const klucz_ukladu uklad{wysokosci.zmiany(), wysokosci.size(), wysokosci.liczba_wierszy(), z->s, z->k0,
-                             z->i_max, z->j_max, z->x0, z->z0, bity(skala), bity(poziom_odniesienia),
+    const klucz_ukladu uklad{wysokosci.zmiany(),
+                             brak_danych.zmiany(),
+                             wysokosci.size(),
+                             wysokosci.liczba_wierszy(),
+                             z->s,
+                             z->k0,
+                             z->i_max,
+                             z->j_max,
+                             z->x0,
+                             z->z0,
+                             bity(skala),
+                             bity(poziom_odniesienia),
                              ksztalt_platu};
     std::array<GLfloat, 4> biezacy;
     glGetFloatv(GL_CURRENT_COLOR, biezacy.data());
-    const barwa poczatek = kolor_przechodzi() ? barwa{biezacy[0], biezacy[1], biezacy[2]} : barwa{};
+    const barwa biezaca{biezacy[0], biezacy[1], biezacy[2]};
+    const barwa poczatek = kolor_przechodzi() ? biezaca : barwa{};
     const klucz_barw barwy{wyroznienie,
                            koloruj,
                            {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
@@ -377,7 +413,7 @@ void rysuj_teren_z_buforow()
     }
     const bryla_widzenia bryla = biezaca_bryla();
     zbuduj_widoczne(*z, bryla);
-    narysuj(*z, bryla);
+    narysuj(*z, bryla, biezaca);
     ogranicz_pamiec();
 }
 

@@ -16,6 +16,7 @@ std::int32_t doliny_od = 0, doliny_do = 0;
 std::int32_t wyzyny_od = 0, wyzyny_do = 0;
 std::int32_t gory_od = 0, gory_do = 0;
 siatka_wysokosci wysokosci;
+maska_brakow brak_danych;
 
 std::string tryb_rysowania;
 std::int32_t precyzja = 0;
@@ -64,6 +65,7 @@ void ustaw_wyroznienie(std::int32_t tryb) { wyroznienie = tryb; }
 void zwolnij_model()
 {
     wysokosci.zwolnij();
+    brak_danych.zwolnij();
     std::string().swap(tryb_rysowania);
 }
 

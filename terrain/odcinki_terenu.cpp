@@ -42,7 +42,7 @@ std::size_t odcinek::pamiec() const
 {
     return polozenia.capacity() * sizeof(GLfloat) + polozenia_calkowite.capacity() * sizeof(GLint) +
            kolory.capacity() * sizeof(GLfloat) + indeksy.capacity() * sizeof(GLushort) +
-           wysokosci_kawalkow.capacity() * sizeof(GLfloat);
+           wysokosci_kawalkow.capacity() * sizeof(GLfloat) + poczatki_kawalkow.capacity() * sizeof(std::uint32_t);
 }
 
 void odcinek::zwolnij()
@@ -52,6 +52,7 @@ void odcinek::zwolnij()
     tablica<GLfloat>().swap(kolory);
     tablica<GLushort>().swap(indeksy);
     tablica<GLfloat>().swap(wysokosci_kawalkow);
+    tablica<std::uint32_t>().swap(poczatki_kawalkow);
     jednolita = false;
     od_poczatku = false;
 }
@@ -104,12 +105,24 @@ std::array<punkt, 4> rogi(std::int64_t i, std::int64_t j)
 // The last colour the cells [k0, j) of row i set, walked backwards.
 std::optional<barwa> ostatnia_w_wierszu(const zakres_rysowania& z, std::int64_t i, std::int64_t j)
 {
-    for (std::int64_t c = j - 1; c >= z.k0; --c) {
+    const auto w_komorce = [&](std::int64_t c) -> std::optional<barwa> {
         const auto r = rogi(i, c);
         for (int v = 3; v >= 0; --v)
             if (const auto b = barwa_punktu(wysokosc(z, r[v].kolumna, r[v].wiersz)))
                 return b;
+        return std::nullopt;
+    };
+    if (!z.braki) {
+        for (std::int64_t c = j - 1; c >= z.k0; --c)
+            if (const auto b = w_komorce(c))
+                return b;
+        return std::nullopt;
     }
+    // Cells left out set no colour.
+    for (std::int64_t c = j - 1; c >= z.k0; --c)
+        if (!z.bez_danych(i, c))
+            if (const auto b = w_komorce(c))
+                return b;
     return std::nullopt;
 }
 
@@ -137,6 +150,24 @@ std::optional<barwa> po_wierszu(odcinki_klatki& k, const zakres_rysowania& z, st
     if (wynik.s == stan::barwa)
         return wynik.b;
     return std::nullopt;
+}
+
+// The last cell the frame draws, if any; found once for the layout.
+std::optional<std::pair<std::int64_t, std::int64_t>> ostatnia_komorka(odcinki_klatki& k, const zakres_rysowania& z)
+{
+    if (!z.braki)
+        return std::pair{z.i_max, z.j_max};
+    if (!k.ostatnia_znana) {
+        k.ostatnia.reset();
+        for (std::int64_t i = z.i_max; i >= z.k0 && !k.ostatnia; --i)
+            for (std::int64_t j = z.j_max; j >= z.k0; --j)
+                if (!z.bez_danych(i, j)) {
+                    k.ostatnia = std::pair{i, j};
+                    break;
+                }
+        k.ostatnia_znana = true;
+    }
+    return k.ostatnia;
 }
 
 }  // namespace
@@ -233,7 +264,10 @@ barwa barwa_na_koncu(odcinki_klatki& k, const zakres_rysowania& z, const barwa& 
         return poczatek;
     if (!kolor_przechodzi()) {
         // Every vertex sets its own colour: the frame ends with the last one's.
-        const auto ostatni = rogi(z.i_max, z.j_max)[3];
+        const auto komorka = ostatnia_komorka(k, z);
+        if (!komorka)
+            return poczatek;
+        const auto ostatni = rogi(komorka->first, komorka->second)[3];
         return barwa_punktu(wysokosc(z, ostatni.kolumna, ostatni.wiersz)).value_or(poczatek);
     }
     if (wyroznienie != 0)
@@ -283,7 +317,7 @@ void przepisz_wierzcholki(robocze_budowy& r, odcinek& o, std::size_t n, Stary&& 
 // point sets no colour of its own, so that its colour depends on the vertex
 // drawn before it.
 bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, const obszar_platu& t, odcinek& o,
-                        const barwa* wszystkim)
+                        const barwa* wszystkim, std::size_t rysowanych)
 {
     const std::int64_t wysokosc_kolumny = t.wierszy() + 1;
     const std::int64_t n = (t.kolumn() + 1) * wysokosc_kolumny;
@@ -296,6 +330,11 @@ bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, const obsz
                 b = *wszystkim;
             } else if (const auto ma = barwa_punktu(wysokosc(z, c, r))) {
                 b = *ma;
+            } else if (z.braki && (*z.braki)(static_cast<std::size_t>(c * z.s), static_cast<std::size_t>(r * z.s))) {
+                // No cell drawn uses it: the colour before keeps the tile
+                // of one colour where it is.
+                b = v > 0 ? barwa{k.robocze.kolory[3 * v - 3], k.robocze.kolory[3 * v - 2], k.robocze.kolory[3 * v - 1]}
+                          : barwa{};
             } else {
                 return false;
             }
@@ -314,20 +353,20 @@ bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, const obsz
     przepisz_wierzcholki(k.robocze, o, static_cast<std::size_t>(n), [](std::size_t nowy) { return nowy; });
 
     const bool linie = z.prymityw == GL_LINE_STRIP;
-    o.indeksy.resize(static_cast<std::size_t>(t.wierszy() * t.kolumn()) * (linie ? 6 : 4));
+    o.indeksy.resize(rysowanych * (linie ? 6 : 4));
     GLushort* w = o.indeksy.data();
     const auto numer = [&](std::int64_t c, std::int64_t r) {
         return static_cast<GLushort>((c - t.j0) * wysokosc_kolumny + (r - t.i0));
     };
     for (std::int64_t i = t.i0; i < t.i1; ++i)
-        for (std::int64_t j = t.j0; j < t.j1; ++j) {
+        z.dla_rysowanych(i, t.j0, t.j1, [&](std::int64_t j) {
             const GLushort a = numer(j + 1, i), bb = numer(j, i), c = numer(j, i + 1), d = numer(j + 1, i + 1);
             if (linie) {
                 *w++ = a, *w++ = bb, *w++ = bb, *w++ = c, *w++ = c, *w++ = d;
             } else {
                 *w++ = a, *w++ = bb, *w++ = c, *w++ = d;
             }
-        }
+        });
     return true;
 }
 
@@ -335,7 +374,7 @@ bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, const obsz
 // shared only between uses of the same grid point with the same colour, the
 // colours followed cell by cell from each row's first.
 void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_platu& t, odcinek& o,
-                    const barwa& poczatek)
+                    const barwa& poczatek, std::size_t rysowanych)
 {
     const std::int64_t kolumn_punktow = t.kolumn() + 1;
     const std::size_t punktow = static_cast<std::size_t>((t.wierszy() + 1) * kolumn_punktow);
@@ -346,14 +385,14 @@ void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_p
     r.kolory.clear();
     const bool linie = z.prymityw == GL_LINE_STRIP;
     o.indeksy.clear();
-    o.indeksy.reserve(static_cast<std::size_t>(t.wierszy() * t.kolumn()) * (linie ? 6 : 4));
+    o.indeksy.reserve(rysowanych * (linie ? 6 : 4));
 
     for (std::int64_t i = t.i0; i < t.i1; ++i) {
         const auto przed = barwa_przed(k, z, i, t.j0);
         o.od_poczatku = o.od_poczatku || !przed;
         barwa biezaca = przed.value_or(poczatek);
         const auto ustaw = [&](const barwa& b) { biezaca = b; };
-        for (std::int64_t j = t.j0; j < t.j1; ++j) {
+        z.dla_rysowanych(i, t.j0, t.j1, [&](std::int64_t j) {
             std::array<GLushort, 4> w;
             const auto punkty = rogi(i, j);
             for (int v = 0; v < 4; ++v) {
@@ -382,7 +421,7 @@ void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_p
                 o.indeksy.insert(o.indeksy.end(), {w[0], w[1], w[1], w[2], w[2], w[3]});
             else
                 o.indeksy.insert(o.indeksy.end(), w.begin(), w.end());
-        }
+        });
     }
     // Renumbered column by column, the uses of one grid point side by side:
     // the cells of a tile in view form a block of columns, and the GL
@@ -434,6 +473,25 @@ void policz_kawalki(const zakres_rysowania& z, const obszar_platu& t, odcinek& o
     p.max[1] = gora_platu;
 }
 
+// The cells of the tile drawn; where a mask leaves some out, the cells
+// drawn before each run too, so that a run's indices are found without
+// walking its cells.
+std::size_t policz_rysowane(const zakres_rysowania& z, const obszar_platu& t, odcinek& o)
+{
+    if (!z.braki)
+        return static_cast<std::size_t>(t.wierszy() * t.kolumn());
+    o.poczatki_kawalkow.resize(static_cast<std::size_t>(t.wierszy() * t.kawalkow_w_wierszu()) + 1);
+    std::uint32_t* p = o.poczatki_kawalkow.data();
+    std::uint32_t n = 0;
+    for (std::int64_t i = t.i0; i < t.i1; ++i)
+        for (std::int64_t j = t.j0; j < t.j1; j += komorek_w_kawalku) {
+            *p++ = n;
+            z.dla_rysowanych(i, j, std::min(j + komorek_w_kawalku, t.j1), [&](std::int64_t) { ++n; });
+        }
+    *p = n;
+    return n;
+}
+
 // A free entry of k.odcinki; the lists that take entries back never need
 // memory when they do.
 std::int32_t wez_miejsce(odcinki_klatki& k)
@@ -465,19 +523,22 @@ void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, c
     o.plat = static_cast<std::uint32_t>(nr);
     pudlo p = k.platy[nr].p;
     try {
-        bool zbudowany;
-        if (kolor_przechodzi() && wyroznienie != 0) {
-            // No colour is ever set: every vertex keeps the frame's first.
-            zbudowany = zbuduj_po_punktach(k, z, t, o, &poczatek);
-            o.od_poczatku = true;
-        } else {
-            // Under band colouring, only where some height lies in no band
-            // does a vertex keep the colour of the one before it.
-            zbudowany = zbuduj_po_punktach(k, z, t, o, nullptr);
+        // A tile of no cell drawn needs no vertex.
+        if (const std::size_t rysowanych = policz_rysowane(z, t, o); rysowanych > 0) {
+            bool zbudowany;
+            if (kolor_przechodzi() && wyroznienie != 0) {
+                // No colour is ever set: every vertex keeps the frame's first.
+                zbudowany = zbuduj_po_punktach(k, z, t, o, &poczatek, rysowanych);
+                o.od_poczatku = true;
+            } else {
+                // Under band colouring, only where some height lies in no
+                // band does a vertex keep the colour of the one before it.
+                zbudowany = zbuduj_po_punktach(k, z, t, o, nullptr, rysowanych);
+            }
+            if (!zbudowany)
+                zbuduj_ogolnie(k, z, t, o, poczatek, rysowanych);
+            ++(zbudowany ? zbudowane_platy.po_punktach : zbudowane_platy.ogolnie);
         }
-        if (!zbudowany)
-            zbuduj_ogolnie(k, z, t, o, poczatek);
-        ++(zbudowany ? zbudowane_platy.po_punktach : zbudowane_platy.ogolnie);
         policz_kawalki(z, t, o, p);
     } catch (...) {
         o.zwolnij();

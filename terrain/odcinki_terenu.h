@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "barwy.h"
@@ -111,7 +112,10 @@ struct odcinek {
     tablica<GLfloat> kolory;  // r, g, b per vertex, unless all are one
     bool jednolita = false;
     barwa barwa_jednolita{};
-    tablica<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell, row after row
+    tablica<GLushort> indeksy;  // 4 (fill) or 6 (mesh) per cell drawn, row after row
+    // Where a mask leaves cells out: the cells drawn before each run, row
+    // after row, and after the last. Empty without a mask, every cell drawn.
+    tablica<std::uint32_t> poczatki_kawalkow;
     // The drawn heights' lowest and highest of every run, row after row.
     tablica<GLfloat> wysokosci_kawalkow;
     std::uint64_t uzyty = 0;   // the last frame that drew it
@@ -159,6 +163,10 @@ struct odcinki_klatki {
     tablica<std::int32_t> wolne;          // entries of odcinki holding nothing
     tablica<std::int32_t> do_zwolnienia;  // room to list every entry
     barwy_wierszy barwy;
+    // The last cell the frame draws, cells (i, j), once found: a mask may
+    // leave out many at the end.
+    bool ostatnia_znana = false;
+    std::optional<std::pair<std::int64_t, std::int64_t>> ostatnia;
     std::size_t pamiec = 0;  // bytes the built tiles hold
     robocze_budowy robocze;
 

@@ -47,14 +47,14 @@ void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_
         kolor_wysokosci(h);
         glVertex3d(static_cast<double>(c - z.x0), wysokosc_rysowana(h), static_cast<double>(r - z.z0));
     };
-    for (std::int64_t j = j0; j < j1; ++j) {
+    z.dla_rysowanych(i, j0, j1, [&](std::int64_t j) {
         glBegin(z.prymityw);
         wierzcholek((j + 1) * s, i * s);
         wierzcholek(j * s, i * s);
         wierzcholek(j * s, (i + 1) * s);
         wierzcholek((j + 1) * s, (i + 1) * s);
         glEnd();
-    }
+    });
 }
 
 void rysuj_teren_wprost()

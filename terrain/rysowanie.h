@@ -10,12 +10,13 @@
 namespace obiekty {
 
 // The straightforward walk: one glBegin/glEnd per cell, a colour decision and
-// a vertex call per vertex. The reference the buffered drawing is checked and
+// a vertex call per vertex; a cell with a corner without data is left out. The reference the buffered drawing is checked and
 // measured against, and what a frame falls back on when the buffers cannot
 // be built.
 void rysuj_teren_wprost();
 
-// The walk's cells [j0, j1) of row i.
+// The walk's cells [j0, j1) of row i, those with a corner without data
+// left out.
 void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1);
 
 // Whether rysuj_teren draws from the buffers (the default) or walks the

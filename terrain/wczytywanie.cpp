@@ -138,11 +138,12 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 czytnik_innych_map inne_mapy;
 std::size_t dostepna_pamiec_siatki()
 {
-    // The old grid lives on while its cells are copied into the new one; the
-    // two together stay within the budget, so a hostile header is refused
-    // before it sends the machine into swap.
+    // The old grid (and its mask) lives on while its cells are copied into
+    // the new one; the two together stay within the budget, so a hostile
+    // header is refused before it sends the machine into swap.
     const std::size_t limit = budzet_pamieci_mapy();
-    const std::size_t stare = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t);
+    const std::size_t stare =
+        wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) + brak_danych.pamiec();
     return limit - std::min(stare, limit);
 }
 void (*pokaz_informacje)(const std::string& tekst) = nullptr;
@@ -177,6 +178,9 @@ void zmien_wymiary_siatki()
     } catch (const std::bad_alloc&) {
         zglos_blad(kod_brak_pamieci);
     }
+    // A mask of other dimensions is no mask of this grid.
+    if (!brak_danych.empty() && (brak_danych.size() != k1 || brak_danych.liczba_wierszy() != w1))
+        brak_danych.zwolnij();
 }
 
 // After the header's dimensions changed but the grid could not follow, the
@@ -224,6 +228,9 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
         dopasuj_po_bledzie(stare_wiersze, stare_kolumny);
         throw;
     }
+    // The cells are the text map's from here on, and a text map has a
+    // height at every point.
+    brak_danych.zwolnij();
 
     for (std::int32_t* pasmo : {&depresje_od, &depresje_do, &doliny_od, &doliny_do, &wyzyny_od,
                                 &wyzyny_do, &gory_od, &gory_do}) {

@@ -38,7 +38,10 @@ std::optional<zakres_rysowania> zakres_terenu()
     const std::int64_t R_siatki =
         std::min<std::int64_t>(R, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
     const std::int64_t C_siatki = std::min<std::int64_t>(C, static_cast<std::int64_t>(wysokosci.size()) - 1);
-    return zakres_rysowania{prymityw, s, s == 1 ? 2 : 1, R_siatki / s - s, C_siatki / s - s, C / 2, R / 2};
+    const bool maska = !brak_danych.empty() && brak_danych.size() == wysokosci.size() &&
+                       brak_danych.liczba_wierszy() == wysokosci.liczba_wierszy();
+    return zakres_rysowania{prymityw, s, s == 1 ? 2 : 1, R_siatki / s - s, C_siatki / s - s, C / 2, R / 2,
+                            maska ? &brak_danych : nullptr};
 }
 
 }  // namespace obiekty

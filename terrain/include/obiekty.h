@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "maska_brakow.h"
 #include "siatka_wysokosci.h"
 
 namespace obiekty {
@@ -44,6 +45,12 @@ extern std::int32_t gory_od, gory_do;
 // The height grid, wysokosci[column][row], (kolumny + 1) x (wiersze + 1).
 // Column 0 and row 0 exist but no map fills them.
 extern siatka_wysokosci wysokosci;
+
+// The grid points without data, of the grid's size, or empty: every text
+// map's, and a raster's where each cell has a height. Such a point keeps the
+// lowest valid height in wysokosci, and no cell with a corner on it is
+// drawn.
+extern maska_brakow brak_danych;
 
 // --- Display settings ------------------------------------------------------
 extern std::string tryb_rysowania;  // "siatka" (mesh) or "wypelnienie" (fill)
@@ -224,7 +231,7 @@ void ustaw_precyzje(std::int32_t krok);
 void ustaw_kolorowanie(bool wlacz);
 void ustaw_wyroznienie(std::int32_t tryb);
 
-// Releases the grid and the mode string (program end).
+// Releases the grid, the mask and the mode string (program end).
 void zwolnij_model();
 
 // --- Colouring and drawing (into the current GL context) -------------------

@@ -10,11 +10,14 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <set>
 
+#include "gl_nagrywarka.h"
 #include "import_rastra.h"
 #include "model_testowy.h"
 #include "pasma_rastra.h"
 #include "rastry_testowe.h"
+#include "rysowanie.h"
 
 using namespace obiekty;
 using testy::geotiff;
@@ -300,5 +303,143 @@ TEST_F(Import, CkrvNamesStillGoToTheMapLoader)
         EXPECT_EQ(wysokosci[2][1], 6) << nazwa;
     }
 }
+
+// --- Nodata left out of the drawing --------------------------------------
+
+using punkty = std::set<std::pair<std::size_t, std::size_t>>;
+
+punkty oznaczone()
+{
+    punkty p;
+    brak_danych.dla_oznaczonych([&](std::size_t c, std::size_t r) { p.insert({c, r}); });
+    return p;
+}
+
+// The grid points of every vertex the terrain's drawing issues now.
+std::vector<punkty> punkty_komorek()
+{
+    nagrywarka::wyczysc();
+    rysuj_teren();
+    std::vector<punkty> komorki;
+    for (const auto& e : nagrywarka::elementy(nagrywarka::prymitywy())) {
+        komorki.emplace_back();
+        for (const auto& w : e.wierzcholki)
+            komorki.back().insert({static_cast<std::size_t>(w.p.x + kolumny / 2),
+                                   static_cast<std::size_t>(w.p.z + wiersze / 2)});
+    }
+    return komorki;
+}
+
+TEST_F(Import, NodataCellsAreMaskedAndNoCellTouchingThemIsDrawn)
+{
+    // Nodata in a corner block, along the last row and column, inside, and
+    // a NaN; the rest heights of their own.
+    constexpr int C = 14, R = 11;
+    geotiff t(C, R);
+    t.brak = -9999;
+    punkty braki;
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            const bool brak = (c < 3 && r < 3) || (c == C - 1 && r % 3 == 0) || (r == R - 1 && c > 8) ||
+                              (c == 6 && r == 5) || (c == 9 && r == 2);
+            t.wartosci.push_back(brak ? (c == 9 ? nan : -9999) : 50 + c * 10 + r);
+            if (brak)
+                braki.insert({c + 1, r + 1});
+        }
+    const std::string s = sciezka("braki.tif");
+    zapisz_geotiff(s, t);
+    wczytaj_mape(s);
+
+    ASSERT_EQ(brak_danych.size(), wysokosci.size());
+    ASSERT_EQ(brak_danych.liczba_wierszy(), wysokosci.liczba_wierszy());
+    EXPECT_EQ(oznaczone(), braki);
+    EXPECT_EQ(wysokosci[1][1], 50 + 3) << "nodata keeps the lowest valid height, column 0 row 3";
+
+    for (const char* tryb : {"siatka", "wypelnienie"})
+        for (std::int32_t krok = 1; krok <= 3; ++krok)
+            for (const bool z_buforow : {false, true}) {
+                SCOPED_TRACE(std::string(tryb) + " stride " + std::to_string(krok) +
+                             (z_buforow ? " buffered" : " walked"));
+                tryb_rysowania = tryb;
+                precyzja = krok;
+                rysuj_z_buforow = z_buforow;
+                // Every cell without a nodata corner, and no other.
+                std::size_t oczekiwane = 0;
+                const std::int64_t k0 = krok == 1 ? 2 : 1;
+                for (std::int64_t i = k0; i <= R / krok - krok; ++i)
+                    for (std::int64_t j = k0; j <= C / krok - krok; ++j) {
+                        bool dotyka = false;
+                        for (const auto& [c, r] : {std::pair{j, i}, {j + 1, i}, {j, i + 1}, {j + 1, i + 1}})
+                            dotyka = dotyka || braki.count({c * krok, r * krok});
+                        oczekiwane += !dotyka;
+                    }
+                const auto komorki = punkty_komorek();
+                rysuj_z_buforow = true;
+                EXPECT_EQ(komorki.size(), oczekiwane * (tryb_rysowania == "siatka" ? 3 : 1));
+                for (const auto& k : komorki)
+                    for (const auto& p : k)
+                        EXPECT_FALSE(braki.count(p)) << p.first << "," << p.second;
+            }
+
+    // A raster that fails leaves the mask with the grid; a text map has none.
+    const auto przed = testy::stan();
+    EXPECT_THROW(wczytaj_mape(pliki.zapisz("pusty.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                                                         "NODATA_value 0\n0 0 0\n0 0 0\n")),
+                 blad_mapy);
+    EXPECT_EQ(testy::stan(), przed);
+    wczytaj(testy::mapa(2, 3, "1", {-1, 0, 0, 10, 9, 20, 19, 100}, {1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(brak_danych.empty());
+}
+
+TEST_F(Import, ARasterWithoutNodataHasNoMask)
+{
+    // After one with nodata, of the same size.
+    geotiff t(5, 4);
+    for (int i = 0; i < 20; ++i)
+        t.wartosci.push_back(i);
+    t.brak = -9999;
+    zapisz_geotiff(sciezka("pelny.tif"), t);
+    t.wartosci[7] = -9999;
+    zapisz_geotiff(sciezka("braki.tif"), t);
+    wczytaj_mape(sciezka("braki.tif"));
+    EXPECT_EQ(oznaczone(), (punkty{{3, 2}}));
+    wczytaj_mape(sciezka("pelny.tif"));
+    EXPECT_TRUE(brak_danych.empty());
+}
+
+// What a text map that fails part-way leaves: a mask of the grid it leaves,
+// none once its heights are being read.
+struct tekst_po_rastrze {
+    const char* opis;
+    std::string tresc;
+    bool bez_maski;
+};
+
+class TekstPoRastrze : public Import, public ::testing::WithParamInterface<tekst_po_rastrze> {};
+
+TEST_P(TekstPoRastrze, LeavesAMaskOfTheGridItLeaves)
+{
+    geotiff t(6, 5);
+    for (int i = 0; i < 30; ++i)
+        t.wartosci.push_back(i % 7 == 3 ? -9999 : i);
+    t.brak = -9999;
+    zapisz_geotiff(sciezka("braki.tif"), t);
+    wczytaj_mape(sciezka("braki.tif"));
+    ASSERT_FALSE(brak_danych.empty());
+    EXPECT_THROW(wczytaj(GetParam().tresc), blad_mapy);
+    EXPECT_TRUE(brak_danych.empty() || (brak_danych.size() == wysokosci.size() &&
+                                        brak_danych.liczba_wierszy() == wysokosci.liczba_wierszy()));
+    if (GetParam().bez_maski) {
+        EXPECT_TRUE(brak_danych.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Przypadki, TekstPoRastrze,
+    ::testing::Values(tekst_po_rastrze{"BadRows", "x\n", false}, tekst_po_rastrze{"BadScale", "5\n6\nx\n", false},
+                      tekst_po_rastrze{"OtherSizeBadScale", "3\n3\nx\n", false},
+                      tekst_po_rastrze{"BadBand", "5\n6\n1\nx\n", true},
+                      tekst_po_rastrze{"BadHeight", "5\n6\n1\n0\n0\n0\n5\n5\n9\n9\n20\n1\nx\n", true}),
+    [](const auto& info) { return std::string(info.param.opis); });
 
 }  // namespace

@@ -129,10 +129,13 @@ TEST(Pasma, LeaveNodataCellsOutOfTheQuantiles)
     // Half the cells are nodata filled with the lowest height: the bands are
     // those of the valid half alone.
     std::vector<std::int32_t> w = rampa(0, 999);
-    std::vector<bool> brak(w.size(), false);
+    obiekty::maska_brakow brak;
+    brak.zmien_wymiary(w.size(), 1);
     const auto sama = import_rastra::wyznacz_pasma(w, brak);
     w.resize(2000, 0);
-    brak.resize(2000, true);
+    brak.zmien_wymiary(w.size(), 1);
+    for (std::size_t c = 1000; c < w.size(); ++c)
+        brak.ustaw(c, 0);
     const auto z_brakami = import_rastra::wyznacz_pasma(w, brak);
     EXPECT_EQ(z_brakami.doliny_do, sama.doliny_do);
     EXPECT_EQ(z_brakami.wyzyny_do, sama.wyzyny_do);

@@ -27,7 +27,34 @@ struct mapa_testowa {
     // tiles where no vertex keeps the colour before it, and others where
     // some do.
     bool w_pasmach = false;
+    // The grid points without data (kolumny, wiersze and the point), if any.
+    bool (*brak)(std::int32_t, std::int32_t, std::int32_t, std::int32_t) = nullptr;
 };
+
+// Points without data for the maps below. Lines across the tiles' edges
+// and scattered points.
+bool dziury(std::int32_t, std::int32_t, std::int32_t c, std::int32_t r)
+{
+    return (c == 15 && r >= 3 && r < 30) || (r == 14 && c >= 20 && c < 70) || (c * 7 + r * 3) % 23 == 0;
+}
+// The first and last rows and columns a stride of 1 to 3 draws, in part.
+bool brzegi(std::int32_t k, std::int32_t w, std::int32_t c, std::int32_t r)
+{
+    const bool brzeg = r <= 3 || r >= w - 3 || c <= 3 || c >= k - 3;
+    return brzeg && (c + 2 * r) % 5 != 0;
+}
+// A country on a sea of nodata: every tile along its border partly drawn,
+// many not at all.
+bool kraj(std::int32_t k, std::int32_t w, std::int32_t c, std::int32_t r)
+{
+    const double x = (c - k / 2.0) / (k * 0.4), y = (r - w / 2.0) / (w * 0.35);
+    return x * x + y * y > 1.0 + 0.2 * std::sin(c * 0.5);
+}
+// Only the four corners of the stride-1 cell (i, j) = (5, 7) have data.
+bool jedna_komorka(std::int32_t, std::int32_t, std::int32_t c, std::int32_t r)
+{
+    return !((c == 7 || c == 8) && (r == 5 || r == 6));
+}
 
 // Terrain-like heights across every band, with gaps between bands, values
 // on band bounds and heights above the top, so that many vertices match no
@@ -73,6 +100,32 @@ void wypelnij(const mapa_testowa& m)
             wysokosci[c][r] = h;
         }
     wysokosci.zmieniono();
+    brak_danych.zwolnij();
+    if (m.brak) {
+        brak_danych.zmien_wymiary(wysokosci.size(), wysokosci.liczba_wierszy());
+        for (std::int32_t c = 0; c <= m.kolumny; ++c)
+            for (std::int32_t r = 0; r <= m.wiersze; ++r)
+                if (m.brak(m.kolumny, m.wiersze, c, r))
+                    brak_danych.ustaw(static_cast<std::size_t>(c), static_cast<std::size_t>(r));
+    }
+}
+
+// The cells a frame draws, in the walk's order, as (i, j): those with no
+// corner without data.
+std::size_t komorek_z_danymi(std::int32_t s)
+{
+    const auto z = zakres_terenu();
+    if (brak_danych.empty())
+        return static_cast<std::size_t>(z->wierszy_komorek() * z->kolumn_komorek());
+    std::size_t n = 0;
+    for (std::int64_t i = z->k0; i <= z->i_max; ++i)
+        for (std::int64_t j = z->k0; j <= z->j_max; ++j) {
+            bool brak = false;
+            for (const auto& [c, r] : {std::pair{j, i}, {j + 1, i}, {j, i + 1}, {j + 1, i + 1}})
+                brak = brak || brak_danych(static_cast<std::size_t>(c * s), static_cast<std::size_t>(r * s));
+            n += !brak;
+        }
+    return n;
 }
 
 struct klatka {
@@ -111,6 +164,7 @@ protected:
     void TearDown() override
     {
         nagrywarka::domyslne_macierze();
+        limit_pamieci_mapy = 0;
         testy::ModelTerenu::TearDown();
     }
 };
@@ -142,6 +196,8 @@ TEST_P(Bufory, DrawTheSameElementsAsTheWalkForEverySetting)
                         const std::string opis = std::string(tryb) + " stride " + std::to_string(krok) +
                                                  " highlight " + std::to_string(wyr) + " colour " +
                                                  std::to_string(kol) + " plane " + std::to_string(poziom);
+                        const std::size_t na_komorke = tryb_rysowania == "siatka" ? 3 : 1;
+                        ASSERT_EQ(wprost[0].elementy.size(), komorek_z_danymi(krok) * na_komorke + po) << opis;
                         for (int n = 0; n < 2; ++n) {
                             ASSERT_EQ(z_buforow[n].elementy.size(), wprost[n].elementy.size()) << opis;
                             for (std::size_t e = 0; e < wprost[n].elementy.size(); ++e)
@@ -175,7 +231,15 @@ INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
                              mapa_testowa{"ManyTilesAcrossARow", 40, 90, 1.0, {120, 13}},
                              mapa_testowa{"TilesOfSeveralRuns", 60, 170, 2.0, {2000, 40}},
                              mapa_testowa{"HeightsInBandsAndOnTheirBounds", 30, 60, 1.0, {200, 16}, true},
-                             mapa_testowa{"HeightsInBandsOneTileABand", 30, 60, 1.0, {}, true}),
+                             mapa_testowa{"HeightsInBandsOneTileABand", 30, 60, 1.0, {}, true},
+                             // Points without data: no cell touching one is
+                             // drawn, by either drawing.
+                             mapa_testowa{"NodataAcrossTileEdges", 40, 90, 1.0, {120, 13}, false, dziury},
+                             mapa_testowa{"NodataAcrossTileEdgesInBands", 40, 90, 1.0, {120, 13}, true, dziury},
+                             mapa_testowa{"NodataInTheFirstAndLastRowsAndColumns", 41, 52, 1.0, {150, 16}, false,
+                                          brzegi},
+                             mapa_testowa{"NodataAroundACountry", 150, 130, 3.0, {300, 20}, false, kraj},
+                             mapa_testowa{"NodataButOneCell", 20, 24, 1.0, {40, 8}, false, jedna_komorka}),
                          [](const auto& info) { return std::string(info.param.opis); });
 
 TEST_F(Bufory, FollowTheMapAndTheSettingsFromFrameToFrame)
@@ -228,38 +292,46 @@ bool wewnatrz(const testy::widok& w, const nagrywarka::punkt& p)
 
 TEST_F(Bufory, LeaveOutOnlyWhatLiesWhollyOutsideTheView)
 {
-    wypelnij({"", 600, 700, 20.0});
-    tryb_rysowania = "wypelnienie";
-    precyzja = 1;
-    koloruj = true;
-    for (const auto& [pochylenie, obrot] : std::vector<std::pair<float, float>>{{30, 0}, {30, 45}, {5, 200}, {89, 10}}) {
-        SCOPED_TRACE(std::to_string(pochylenie) + " " + std::to_string(obrot));
-        const testy::widok w = testy::widok_z_gory(pochylenie, obrot);
-        nagrywarka::ustaw_macierze(w.model, w.rzut);
-        nagrywarka::wyczysc();
-        const klatka wprost = narysuj(rysuj_teren_wprost);
-        nagrywarka::wyczysc();
-        const klatka z_buforow = narysuj(rysuj_teren);
-        const auto& wszystkie = wprost.elementy;
-        const auto& narysowane = z_buforow.elementy;
-        EXPECT_EQ(z_buforow.po, wprost.po);
+    // Without a mask, and with masks that leave cells out of tiles partly
+    // in view, whole runs too.
+    for (const auto brak : {static_cast<decltype(mapa_testowa::brak)>(nullptr), dziury, kraj}) {
+        zwolnij_bufory();
+        wypelnij({"", 600, 700, 20.0, {}, false, brak});
+        tryb_rysowania = "wypelnienie";
+        precyzja = 1;
+        koloruj = true;
+        std::vector<std::pair<float, float>> widoki{{30, 45}, {5, 200}};
+        if (!brak)
+            widoki.insert(widoki.end(), {{30, 0}, {89, 10}});
+        for (const auto& [pochylenie, obrot] : widoki) {
+            SCOPED_TRACE(std::to_string(pochylenie) + " " + std::to_string(obrot) + (brak ? " masked" : ""));
+            const testy::widok w = testy::widok_z_gory(pochylenie, obrot);
+            nagrywarka::ustaw_macierze(w.model, w.rzut);
+            nagrywarka::wyczysc();
+            const klatka wprost = narysuj(rysuj_teren_wprost);
+            nagrywarka::wyczysc();
+            const klatka z_buforow = narysuj(rysuj_teren);
+            const auto& wszystkie = wprost.elementy;
+            const auto& narysowane = z_buforow.elementy;
+            EXPECT_EQ(z_buforow.po, wprost.po);
 
-        // What is drawn is the walk's elements in the walk's order, each
-        // element with a vertex in view among them, and fewer in all.
-        std::size_t k = 0, widocznych = 0;
-        for (const auto& e : wszystkie) {
-            bool widoczny = false;
-            for (const auto& v : e.wierzcholki)
-                widoczny = widoczny || wewnatrz(w, v.p);
-            widocznych += widoczny;
-            if (k < narysowane.size() && narysowane[k] == e)
-                ++k;
-            else
-                EXPECT_FALSE(widoczny) << "a visible element was left out";
+            // What is drawn is the walk's elements in the walk's order, each
+            // element with a vertex in view among them, and fewer in all.
+            std::size_t k = 0, widocznych = 0;
+            for (const auto& e : wszystkie) {
+                bool widoczny = false;
+                for (const auto& v : e.wierzcholki)
+                    widoczny = widoczny || wewnatrz(w, v.p);
+                widocznych += widoczny;
+                if (k < narysowane.size() && narysowane[k] == e)
+                    ++k;
+                else
+                    EXPECT_FALSE(widoczny) << "a visible element was left out";
+            }
+            EXPECT_EQ(k, narysowane.size()) << "something drawn that the walk does not draw, or out of order";
+            EXPECT_GT(widocznych, 0u);
+            EXPECT_LT(narysowane.size(), wszystkie.size());
         }
-        EXPECT_EQ(k, narysowane.size()) << "something drawn that the walk does not draw, or out of order";
-        EXPECT_GT(widocznych, 0u);
-        EXPECT_LT(narysowane.size(), wszystkie.size());
     }
 }
 
@@ -332,6 +404,35 @@ TEST_F(Bufory, FrameShortOfMemoryDrawsWhatFitsAndWalksTheRest)
         EXPECT_EQ(zajeta_pamiec_buforow(), calosc);
         EXPECT_EQ(po.elementy, narysuj(rysuj_teren_wprost).elementy);
     }
+}
+
+TEST_F(Bufory, AMaskedMapWithNoRoomForArraysIsWalkedWithItsHoles)
+{
+    // The budget holds the grid, its mask and the drawing's tables at the
+    // finest stride, nothing more; tiles so small that one would fit in the
+    // mask's bytes, were the mask not counted, and each with cells to draw. Coarser strides need smaller
+    // tables and build what then fits.
+    wypelnij({"", 300, 300, 2.0, {64, 8}, false, dziury});
+    ASSERT_FALSE(brak_danych.empty());
+    limit_pamieci_mapy = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) +
+                         brak_danych.pamiec() + pamiec_rysowania_siatki(wysokosci.size(), wysokosci.liczba_wierszy());
+    for (const char* tryb : {"siatka", "wypelnienie"})
+        for (std::int32_t krok = 1; krok <= 3; ++krok) {
+            SCOPED_TRACE(std::string(tryb) + " stride " + std::to_string(krok));
+            tryb_rysowania = tryb;
+            precyzja = krok;
+            const auto wprost = dwie_klatki(rysuj_teren_wprost, false, true);
+            nagrywarka::wyczysc();
+            const klatka z_buforow = narysuj(rysuj_teren, true);
+            if (krok == 1) {
+                EXPECT_TRUE(bufory_bez_pamieci());
+                EXPECT_EQ(nagrywarka::rysowan_z_tablic(), 0);
+            }
+            EXPECT_EQ(z_buforow.elementy.size(), komorek_z_danymi(krok) * (tryb_rysowania == "siatka" ? 3 : 1) + 1)
+                << "the cells with data and the plane";
+            EXPECT_EQ(z_buforow.elementy, wprost[0].elementy);
+            EXPECT_EQ(z_buforow.po, wprost[0].po);
+        }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ void wyzeruj_model()
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
     ksztalt_platu = {};
     wysokosci.zwolnij();
+    brak_danych.zwolnij();
     wiersze = kolumny = 0;
     skala = 0.0;
     poziom_odniesienia = 0.0;
@@ -46,6 +47,7 @@ void PrintTo(const stan_modelu& s, std::ostream* o)
         *o << ' ' << s.komorki[i];
     if (s.komorki.size() > najwyzej)
         *o << " ...";
+    *o << ", " << s.braki.size() << " without data";
 }
 
 stan_modelu stan()
@@ -53,10 +55,11 @@ stan_modelu stan()
     using namespace obiekty;
     stan_modelu s{wiersze, kolumny, skala,
                   {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
-                  wysokosci.size(), wysokosci.liczba_wierszy(), {}};
+                  wysokosci.size(), wysokosci.liczba_wierszy(), {}, {}};
     for (std::size_t r = 0; r < wysokosci.liczba_wierszy(); ++r)
         for (std::size_t c = 0; c < wysokosci.size(); ++c)
             s.komorki.push_back(wysokosci[c][r]);
+    brak_danych.dla_oznaczonych([&](std::size_t c, std::size_t r) { s.braki.push_back({c, r}); });
     return s;
 }
 

@@ -48,6 +48,7 @@ struct stan_modelu {
     std::array<std::int32_t, 8> pasma;
     std::size_t kolumn_siatki, wierszy_siatki;
     std::vector<std::int32_t> komorki;  // row after row, row 0 and column 0 too
+    std::vector<std::array<std::size_t, 2>> braki;  // the points without data, column and row
     bool operator==(const stan_modelu&) const = default;
 };
 void PrintTo(const stan_modelu& s, std::ostream* o);

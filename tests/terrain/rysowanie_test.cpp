@@ -240,6 +240,78 @@ TEST_F(Rysowanie, NeverLeavesTheGridWhenTheHeaderDisagreesWithIt)
     EXPECT_EQ(narysuj_teren().size(), 4u);
 }
 
+struct przypadek_brakow {
+    const char* opis;
+    std::int32_t wiersze, kolumny, krok;
+    std::vector<std::pair<std::size_t, std::size_t>> braki;  // column, row
+    std::size_t prymitywow;
+};
+
+class Braki : public Rysowanie, public ::testing::WithParamInterface<przypadek_brakow> {};
+
+TEST_P(Braki, LeaveOutEveryCellWithACornerWithoutDataAndNothingElse)
+{
+    const auto& p = GetParam();
+    mapa_numerowana(p.wiersze, p.kolumny);
+    precyzja = p.krok;
+    koloruj = true;
+    doliny_od = 0;
+    doliny_do = 100000;
+    const auto bez_danych = [&](const nagrywarka::wywolanie& w) {
+        for (const auto& [c, r] : p.braki)
+            if (w.v[0] == static_cast<double>(c) - p.kolumny / 2 && w.v[2] == static_cast<double>(r) - p.wiersze / 2)
+                return true;
+        return false;
+    };
+    for (const char* tryb : {"siatka", "wypelnienie"}) {
+        SCOPED_TRACE(tryb);
+        tryb_rysowania = tryb;
+        brak_danych.zwolnij();
+        narysuj_teren();
+        // The walk without a mask, less every cell with a vertex on a
+        // point without data, call for call.
+        std::vector<nagrywarka::wywolanie> oczekiwane, komorka;
+        bool dotyka = false;
+        std::size_t komorek = 0;
+        for (const auto& w : nagrywarka::wywolania()) {
+            komorka.push_back(w);
+            dotyka = dotyka || (w.co == nagrywarka::rodzaj::vertex && bez_danych(w));
+            if (w.co == nagrywarka::rodzaj::end) {
+                if (!dotyka) {
+                    oczekiwane.insert(oczekiwane.end(), komorka.begin(), komorka.end());
+                    ++komorek;
+                }
+                komorka.clear();
+                dotyka = false;
+            }
+        }
+        ASSERT_TRUE(komorka.empty());
+        EXPECT_EQ(komorek, p.prymitywow);
+
+        brak_danych.zmien_wymiary(wysokosci.size(), wysokosci.liczba_wierszy());
+        for (const auto& [c, r] : p.braki)
+            brak_danych.ustaw(c, r);
+        narysuj_teren();
+        EXPECT_EQ(nagrywarka::wywolania(), oczekiwane);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rysowanie, Braki,
+    ::testing::Values(
+        // The four cells around an inner point; at stride 2 it is a corner
+        // too, at stride 3 of no cell.
+        przypadek_brakow{"InnerPointStride1", 10, 10, 1, {{4, 4}}, 60},
+        przypadek_brakow{"InnerPointStride2", 10, 10, 2, {{4, 4}}, 5},
+        przypadek_brakow{"PointOfNoCornerStride3", 13, 13, 3, {{4, 4}}, 1},
+        przypadek_brakow{"CornerOfTheOneCellStride3", 13, 13, 3, {{6, 3}}, 0},
+        // The first and the last grid point a row draws, and the points
+        // no cell reaches (row 1, column 1, beyond the last stride).
+        przypadek_brakow{"FirstAndLastPoints", 10, 10, 1, {{2, 2}, {10, 10}}, 62},
+        przypadek_brakow{"PointsNoCellReaches", 10, 10, 1, {{1, 5}, {5, 1}, {0, 0}}, 64},
+        przypadek_brakow{"PointsBeyondTheLastStride", 11, 11, 2, {{10, 4}, {4, 10}, {11, 11}}, 9}),
+    [](const auto& info) { return std::string(info.param.opis); });
+
 TEST_F(Rysowanie, ZeroLevelPlaneSpansTheMapAtHeightZero)
 {
     struct przypadek {
