@@ -1,18 +1,61 @@
 #include "Aplikacja.h"
 #include "Okno3d.h"
 #include "Oprogziefrm.h"
+#include "Platforma.h"
 #ifdef MELVAN_GDAL
 #include "import_rastra.h"
 #endif
 #include "obiekty.h"
 
+#include <cstdio>
 #include <cstring>
 
+namespace {
+
+const char tekst_pomocy[] =
+    "Użycie: melvan3d ['MAPA']\n"
+    "        melvan3d --kafle KAFEL [KAFEL...]\n"
+    "        melvan3d-open [PLIK...]\n"
+    "\n"
+    "Przeglądarka cyfrowych map terenu w 3D.\n"
+    "\n"
+    "Nazwa mapy ma jeden dodatkowy znak z każdej strony, który program odrzuca:\n"
+    "  melvan3d \"'maps/przyklad.ckrv'\"\n"
+    "Po --kafle każdy argument jest kaflem jednej mapy, taki jak jest:\n"
+    "  melvan3d --kafle N50E019.hgt N50E020.hgt\n"
+    "melvan3d-open przyjmuje zwykłe nazwy plików i sam podaje je w tej postaci.\n"
+    "\n"
+    "  -h, --help   ten tekst\n"
+    "  --version    wersja programu\n";
+
+// --help, -h and --version as the first argument are answered on standard
+// output with no window: the exact words only, so that a wrapped map name,
+// which always carries its extra characters, is never taken for one.
+bool odpowiedz_na_opcje(int argc, char* argv[]) {
+    if (argc < 2)
+        return false;
+    const char* opcja = argv[1];
+    if (std::strcmp(opcja, "--help") == 0 || std::strcmp(opcja, "-h") == 0) {
+        std::fputs(tekst_pomocy, stdout);
+        return true;
+    }
+    if (std::strcmp(opcja, "--version") == 0) {
+        std::printf("melvan3d %s\n", MELVAN_WERSJA);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (odpowiedz_na_opcje(argc, argv))
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     // Tiles given after znacznik_kafli are paths, not Qt's options: Qt sees
     // the program alone then, so a tile named "-style" stays a tile.
     const bool kafle = argc > 1 && std::strcmp(argv[1], znacznik_kafli) == 0;
     int argc_qt = kafle ? 1 : argc;
+    wybierz_platforme(argc_qt, argv);
     TAplikacja aplikacja(argc_qt, argv);
     // The bytes of argv: names need not be valid in the locale. Qt has taken
     // its own options out of argv by now.

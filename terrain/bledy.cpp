@@ -45,6 +45,22 @@ std::string tekst_bledu(int kod, const std::string& nazwa)
 
 void zglos_blad(int kod, const std::string& nazwa) { rzuc(kod, tekst_bledu(kod, nazwa)); }
 
+bool tekst_nazywa_plik(int kod)
+{
+    switch (kod) {
+    case kod_zla_nazwa:
+    case kod_blad_odczytu:
+    case kod_nieobslugiwany_format:
+    case kod_brak_wysokosci:
+    case kod_niepasujace_kafle:
+    case kod_niedozwolony_plik:
+    case kod_za_duzo_czesci:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void zglos_blad_systemu(int numer_bledu, const std::string& nazwa)
 {
     switch (numer_bledu) {

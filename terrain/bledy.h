@@ -10,4 +10,8 @@ namespace obiekty {
 // loader's error.
 [[noreturn]] void zglos_blad_systemu(int numer_bledu, const std::string& nazwa);
 
+// Whether the text of error kod names its file (system error numbers never
+// do).
+bool tekst_nazywa_plik(int kod);
+
 }  // namespace obiekty

@@ -360,9 +360,17 @@ void wczytaj_mapy(const std::vector<std::string>& nazwy)
     if (!inne_mapy.wczytaj_kilka)
         zglos_blad(kod_nieobslugiwany_format, nazwy.front());
     // Each must be a real, regular file: the loader's errors for those that
-    // are not.
-    for (const std::string& nazwa : nazwy)
-        plik{nazwa}.zamknij_po_cichu();
+    // are not, with the file named where the text names none, since there
+    // are several it could be.
+    for (const std::string& nazwa : nazwy) {
+        try {
+            plik{nazwa}.zamknij_po_cichu();
+        } catch (const blad_mapy& blad) {
+            if (tekst_nazywa_plik(blad.kod()))
+                throw;
+            throw blad_mapy(blad.kod(), blad.what() + (" - " + nazwa));
+        }
+    }
     zwolnij_bufory();
     inne_mapy.wczytaj_kilka(nazwy);
     wysokosci.zmieniono();

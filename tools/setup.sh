@@ -14,6 +14,13 @@ packages=(
   libgl-dev libgl1-mesa-dri libglx-mesa0
   # Qt Widgets, OpenGLWidgets and Test; Qt OpenGL.
   qt6-base-dev libqt6opengl6-dev
+  # Qt's own texts in Polish (qtbase_pl.qm): the open dialog, the boxes.
+  qt6-translations-l10n
+  # libxcb: whether an X display answers, the window manager's close.
+  libxcb1-dev
+  # Qt's Wayland platform, which Qt prefers wherever a Wayland display is
+  # named: the program's test of its choice of X11 runs with it there.
+  qt6-wayland
   # The raster import and its tests.
   libgdal-dev
   # bench_import's peer, gdal_translate.

@@ -4,8 +4,11 @@
 #include "obiekty.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
@@ -17,6 +20,15 @@ TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
     // The name, not the display name: on X11 a display name would be
     // appended to every window caption.
     setApplicationName(QString::fromUtf8(tytul_aplikacji));
+    // The program speaks Polish only, so Qt's own texts (the open dialog,
+    // the boxes' buttons, the fields' menus) do too, whatever the user's
+    // locale. Without the system's catalog they stay in English.
+    auto* tlumaczenie = new QTranslator(this);
+    if (tlumaczenie->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(tlumaczenie);
+    else
+        delete tlumaczenie;
 }
 
 namespace {

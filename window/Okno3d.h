@@ -33,6 +33,7 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class TPowierzchnia;
+class postep_wczytywania_okna;
 
 // Path of the last map loaded (its first file), decoded for display.
 extern QString plik_mapy;
@@ -161,10 +162,14 @@ public:
 
     // What the surface reports lands here (utworz_powierzchnie connects it):
     // a paint in FormPaint, a resize in FormResize, the pointer in
-    // FormMouseMove, a key in FormKeyDown and its character in FormKeyPress.
+    // FormMouseMove, a key in FormKeyDown, its character in FormKeyPress and
+    // the wheel in FormMouseWheel.
     // Navigation: only the view state changes, the next frame shows it.
     void FormMouseMove(Qt::MouseButtons Shift, int X, int Y);
     void FormKeyPress(QChar Key);
+    // Each whole notch (120 units) nearer or farther, as one "+" or "-";
+    // parts of a notch are summed with the next until one is whole.
+    void FormMouseWheel(int WheelDelta);
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
     void FormShow();
     void FormPaint();
@@ -180,6 +185,7 @@ public:
     std::int32_t Odleglosc = 0;
     std::int32_t sx = 0, sy = 0;  // last mouse position seen, client pixels
     std::int32_t przes = 0, przes2 = 0;  // pan in eye space
+    int reszta_kolka = 0;  // the wheel's turn short of a whole notch
 
     // --- Components --------------------------------------------------------
     TPowierzchnia* Powierzchnia = nullptr;  // the GL client area
@@ -239,6 +245,9 @@ signals:
 protected:
     bool event(QEvent* zdarzenie) override;
     void showEvent(QShowEvent* zdarzenie) override;
+    // A close while a load runs stops the load, as "Anuluj" does, and the
+    // window closes once it has ended.
+    void closeEvent(QCloseEvent* zdarzenie) override;
     void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
     void dropEvent(QDropEvent* zdarzenie) override;
 
@@ -267,4 +276,5 @@ private:
     void FormCreate();
 
     QList<QByteArray> argumenty_;
+    postep_wczytywania_okna* wczytywanie_ = nullptr;  // the load under way
 };

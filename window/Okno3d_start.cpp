@@ -8,9 +8,11 @@
 #include "Powierzchnia.h"
 #include "obiekty.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -185,8 +187,19 @@ void TOpenGL::nazwy_plikow(const QList<QByteArray>& nazwy) {
     std::vector<std::string> bajty;
     for (const QByteArray& n : nazwy)
         bajty.push_back(n.toStdString());
-    const postep_wczytywania_okna postep(this);
+    postep_wczytywania_okna postep(this);
+    wczytywanie_ = &postep;
+    const auto koniec = qScopeGuard([this] { wczytywanie_ = nullptr; });
     obiekty::wczytaj_mapy(bajty);
+}
+
+void TOpenGL::closeEvent(QCloseEvent* zdarzenie) {
+    if (wczytywanie_) {
+        zdarzenie->ignore();
+        wczytywanie_->zamknij_okno();
+        return;
+    }
+    QMainWindow::closeEvent(zdarzenie);
 }
 
 void TOpenGL::AutoRunTimer() {

@@ -142,6 +142,7 @@ void TOpenGL::utworz_powierzchnie() {
     connect(Powierzchnia, &TPowierzchnia::ruch_myszy, this, &TOpenGL::FormMouseMove);
     connect(Powierzchnia, &TPowierzchnia::klawisz, this, &TOpenGL::FormKeyDown);
     connect(Powierzchnia, &TPowierzchnia::znak, this, &TOpenGL::FormKeyPress);
+    connect(Powierzchnia, &TPowierzchnia::kolko, this, &TOpenGL::FormMouseWheel);
     setCentralWidget(Powierzchnia);
     // The view holds the keyboard from the start; nothing has to be clicked.
     setFocusProxy(Powierzchnia);

@@ -150,11 +150,26 @@ void TOpenGL::FormMouseMove(Qt::MouseButtons Shift, int X, int Y) {
     sy = Y;
 }
 
+namespace {
+
+// One "+" or "-", one notch of the wheel.
+constexpr std::int32_t krok_odleglosci = 10;
+constexpr int zabek_kolka = 120;
+
+}  // namespace
+
 void TOpenGL::FormKeyPress(QChar Key) {
     if (Key == u'+')
-        Odleglosc += 10;
+        Odleglosc += krok_odleglosci;
     else if (Key == u'-')
-        Odleglosc -= 10;
+        Odleglosc -= krok_odleglosci;
+}
+
+void TOpenGL::FormMouseWheel(int WheelDelta) {
+    const long long kat = static_cast<long long>(reszta_kolka) + WheelDelta;
+    const long long zabki = kat / zabek_kolka;
+    reszta_kolka = static_cast<int>(kat - zabki * zabek_kolka);
+    Odleglosc += static_cast<std::int32_t>(zabki * krok_odleglosci);
 }
 
 void TOpenGL::FormKeyDown(int Key, Qt::KeyboardModifiers) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 TPowierzchnia::TPowierzchnia(QWidget* parent) : QOpenGLWidget(parent) {
@@ -87,4 +88,14 @@ void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
         if (tekst.size() == 1)
             emit znak(tekst.front());
     });
+}
+
+void TPowierzchnia::wheelEvent(QWheelEvent* zdarzenie) {
+    const int kat = zdarzenie->angleDelta().y();
+    // A sideways wheel is none of the view's.
+    if (kat == 0) {
+        zdarzenie->ignore();
+        return;
+    }
+    bez_wyjatku_przez_qt([&] { emit kolko(kat); });
 }

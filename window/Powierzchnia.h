@@ -36,6 +36,10 @@ signals:
     // the key types exactly one character.
     void klawisz(int klawisz, Qt::KeyboardModifiers modyfikatory);
     void znak(QChar znak);
+    // The wheel turned over the surface: the vertical angle in eighths of a
+    // degree (120 a notch; a high-resolution wheel or a touchpad reports
+    // parts of one), positive rolled away from the user.
+    void kolko(int kat);
 
 protected:
     void initializeGL() override;
@@ -46,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* zdarzenie) override;
     void mouseMoveEvent(QMouseEvent* zdarzenie) override;
     void keyPressEvent(QKeyEvent* zdarzenie) override;
+    void wheelEvent(QWheelEvent* zdarzenie) override;
 
 private:
     // Whether the window is on screen.

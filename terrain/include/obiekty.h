@@ -127,7 +127,8 @@ std::string tekst_bledu(int kod, const std::string& nazwa = {});
 void wczytaj_mape(const std::string& nazwa);
 
 // Several files as one map (tiles): the reader of other formats joins them.
-// One name is wczytaj_mape.
+// An error about one of them names it: a text that names no file gets
+// " - " and the name after it. One name is wczytaj_mape.
 void wczytaj_mapy(const std::vector<std::string>& nazwy);
 
 // --- Progress of a load ------------------------------------------------------

@@ -17,6 +17,8 @@
 #include <set>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "obiekty.h"
 #include "rastry_testowe.h"
 
@@ -427,6 +429,43 @@ TEST_F(Archiwa, AFileWithNoRasterAmongTilesIsNamed)
         std::string tekst;
         EXPECT_EQ(kod_wczytania({kafel, obcy}, &tekst), kod_nieobslugiwany_format);
         EXPECT_EQ(tekst, tekst_bledu(kod_nieobslugiwany_format, obcy));
+    }
+}
+
+TEST_F(Archiwa, AFileTheLoaderRefusesAmongTilesIsNamedAndOneFileKeepsItsText)
+{
+    const pliki_archiwum kafle = cztery_kafle();
+    const std::string kafel = pliki.zapisz(kafle[0].first, kafle[0].second);
+    const std::string stara = pliki.zapisz("stara.ckrv", testy::mapa(1, 2, "1", {0, 1, 2, 3, 4, 5, 6, 7}, {8, 9}));
+    fs::create_directory(sciezka_p("folder"));
+    ASSERT_EQ(::mkfifo(sciezka("kolejka").c_str(), 0600), 0);
+    const struct {
+        const char* opis;
+        std::string nazwa;
+        int kod;
+        std::string tekst;  // of the loader for the file alone
+        bool nazwany;       // the text names the file already
+    } przypadki[] = {
+        {"a missing file", sciezka("N50E020.hgt"), kod_brak_pliku, "The specified file was not found", false},
+        {"a folder", sciezka("folder"), kod_brak_dostepu, "File access denied", false},
+        {"a pipe", sciezka("kolejka"), kod_brak_dostepu, "File access denied", false},
+        {"a missing folder", sciezka("brak/N50E020.hgt"), kod_zla_nazwa,
+         "Invalid file name - " + sciezka("brak/N50E020.hgt"), true},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        ASSERT_EQ(kod_wczytania(stara), 0);
+        const stan_modelu przed = stan();
+        std::string tekst;
+        EXPECT_EQ(kod_wczytania(p.nazwa, &tekst), p.kod);
+        EXPECT_EQ(tekst, p.tekst);
+        const std::string nazwany = p.nazwany ? p.tekst : p.tekst + " - " + p.nazwa;
+        for (const std::vector<std::string>& nazwy : {std::vector{kafel, p.nazwa}, std::vector{p.nazwa, kafel, kafel}}) {
+            tekst.clear();
+            EXPECT_EQ(kod_wczytania(nazwy, &tekst), p.kod);
+            EXPECT_EQ(tekst, nazwany);
+            EXPECT_EQ(stan(), przed);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace {
@@ -24,6 +25,8 @@ struct Stan {
 //   L+ L- R+ R-  left / right button down / up where the pointer is
 //   k<Key>     key press: Left Right Up Down Home PgUp; K<Key> with Shift
 //   t<c>       a typed character
+//   w<a> W<a>  the wheel where the pointer is: a units up (away from the
+//              user; negative: down), sideways
 //   <n>*<step> the step n times
 //   panele     both panels shown
 //   pole       the precision field takes the focus
@@ -70,6 +73,14 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
                 QTest::keyClick(fokus(), klawisz(krok.mid(1)), Qt::ShiftModifier);
             } else if (krok.startsWith(u't')) {
                 QTest::keyClick(fokus(), krok.at(1).toLatin1());
+            } else if (krok.startsWith(u'w') || krok.startsWith(u'W')) {
+                const int kat = krok.mid(1).toInt();
+                const QPoint obrot = krok.startsWith(u'w') ? QPoint(0, kat) : QPoint(kat, 0);
+                // To the window, which hands it to the widget under the
+                // pointer, as the window system's wheel goes.
+                QWheelEvent kolko(QPointF(gdzie), QPointF(w->mapToGlobal(gdzie)), QPoint(), obrot,
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(w, &kolko);
             } else if (krok == "panele") {
                 okno.Panel1->show();
                 okno.Panel2->show();
@@ -134,6 +145,29 @@ private slots:
         QTest::newRow("inne klawisze nic") << "kHome kPgUp ta t=" << Stan{0, 0, -800, 0, 0, 0, 0};
         QTest::newRow("nic gdy pole precyzji ma fokus")
             << "panele pole kLeft kDown t+ t-" << Stan{0, 0, -800, 0, 0, 0, 0};
+        QTest::newRow("kółko od siebie przybliża")
+            << "m200,200 m300,300 w120" << Stan{0, 0, -790, 0, 0, 300, 300};
+        QTest::newRow("kółko do siebie oddala")
+            << "m200,200 m300,300 w-120 w-120" << Stan{0, 0, -820, 0, 0, 300, 300};
+        QTest::newRow("trzy ząbki naraz")
+            << "m200,200 m300,300 w360" << Stan{0, 0, -770, 0, 0, 300, 300};
+        QTest::newRow("drobne obroty składają się w ząbek")
+            << "m200,200 m300,300 4*w30" << Stan{0, 0, -790, 0, 0, 300, 300};
+        QTest::newRow("mniej niż ząbek nic")
+            << "m200,200 m300,300 w119 m310,300 w-60" << Stan{0, 0, -800, 0, 0, 310, 300};
+        // 90 + 60 is a notch and 30 over; 30 + 90 the next.
+        QTest::newRow("reszta zostaje do następnego")
+            << "m200,200 m300,300 w90 w60 w90" << Stan{0, 0, -780, 0, 0, 300, 300};
+        QTest::newRow("reszta w dół też")
+            << "m200,200 m300,300 w-100 w-50 w-90" << Stan{0, 0, -820, 0, 0, 300, 300};
+        QTest::newRow("tam i z powrotem")
+            << "m200,200 m300,300 w60 w-60 w100 w20" << Stan{0, 0, -790, 0, 0, 300, 300};
+        QTest::newRow("kółko w bok nic")
+            << "m200,200 m300,300 W120 W-240" << Stan{0, 0, -800, 0, 0, 300, 300};
+        QTest::newRow("kółko nad panelem nie jest widoku")
+            << "panele m450,30 w120" << Stan{0, 0, -800, 0, 0, 0, 0};
+        QTest::newRow("kółko gdy pole precyzji ma fokus")
+            << "panele pole m200,200 m300,300 w120" << Stan{0, 0, -790, 0, 0, 300, 300};
     }
 
     void sekwencje() {
@@ -152,6 +186,37 @@ private slots:
         QCOMPARE(okno.przes2, stan.przes2);
         QCOMPARE(okno.sx, stan.sx);
         QCOMPARE(okno.sy, stan.sy);
+    }
+
+    // A notch of the wheel is a "+" or a "-" and nothing else: the same
+    // steps with the keys leave the same view.
+    void kolko_jak_klawisze_data() {
+        QTest::addColumn<QString>("kolko");
+        QTest::addColumn<QString>("klawisze");
+        QTest::newRow("od siebie") << "m200,200 m300,300 w120" << "m200,200 m300,300 t+";
+        QTest::newRow("do siebie") << "m200,200 m300,300 w-120" << "m200,200 m300,300 t-";
+        QTest::newRow("z przeciągnięciem i strzałkami")
+            << "m100,100 L+ m90,80 L- w240 kLeft w-120 w-360"
+            << "m100,100 L+ m90,80 L- t+ t+ kLeft t- t- t- t-";
+        QTest::newRow("drobne") << "m200,200 m300,300 10*w36" << "m200,200 m300,300 t+ t+ t+";
+    }
+
+    void kolko_jak_klawisze() {
+        QFETCH(QString, kolko);
+        QFETCH(QString, klawisze);
+        QList<Stan> stany;
+        for (const QString& kroki : {kolko, klawisze}) {
+            OknoTestowe okno;
+            pokaz_i_czekaj(okno);
+            wykonaj(okno, kroki);
+            stany.append({okno.spinx, okno.spiny, okno.Odleglosc, okno.przes, okno.przes2, 0, 0});
+        }
+        QCOMPARE(stany[0].spinx, stany[1].spinx);
+        QCOMPARE(stany[0].spiny, stany[1].spiny);
+        QCOMPARE(stany[0].Odleglosc, stany[1].Odleglosc);
+        QCOMPARE(stany[0].przes, stany[1].przes);
+        QCOMPARE(stany[0].przes2, stany[1].przes2);
+        QVERIFY(stany[0].Odleglosc != -800);
     }
 
     // Showing the window again turns it edge-on and keeps the rest.

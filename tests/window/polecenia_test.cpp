@@ -9,11 +9,14 @@
 #include "obiekty.h"
 #include "pomocnicze.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,9 +24,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -318,6 +323,44 @@ private slots:
         QCOMPARE(okno.windowTitle(), tytul + " - " + plik);
         QVERIFY(okno.Teren1->isChecked());
         QVERIFY(obserwator.okna.isEmpty());
+    }
+
+    // Qt's own texts speak Polish as the program does, whatever the locale:
+    // the open dialog's, and the precision field's menu.
+    void teksty_qt_po_polsku() {
+        OknoTestowe okno;
+        QFileDialog* dialog = okno.OpenDialog1;
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        QStringList etykiety, przyciski;
+        QTimer odpowiedz;
+        odpowiedz.setInterval(20);
+        connect(&odpowiedz, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != dialog || !etykiety.isEmpty())
+                return;
+            for (const char* nazwa : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                const auto* etykieta = dialog->findChild<QLabel*>(QString::fromLatin1(nazwa));
+                etykiety << (etykieta ? etykieta->text() : QString());
+            }
+            if (const auto* pole = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+                for (const QAbstractButton* przycisk : pole->buttons())
+                    przyciski << przycisk->text();
+            dialog->reject();
+        });
+        odpowiedz.start();
+        wybierz(okno, okno.Otwrzmapcyfrow1);
+        odpowiedz.stop();
+        QCOMPARE(etykiety, (QStringList{"Szukaj w:", "Nazwa &pliku:", "Pliki rodzaju:"}));
+        QCOMPARE(przyciski, (QStringList{"&Otwórz", "Anuluj"}));
+
+        auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
+        QVERIFY(pole);
+        const std::unique_ptr<QMenu> menu(pole->createStandardContextMenu());
+        QStringList pozycje;
+        for (const QAction* pozycja : menu->actions())
+            if (!pozycja->isSeparator())
+                pozycje << pozycja->text().section(u'\t', 0, 0);
+        QCOMPARE(pozycje, (QStringList{"&Cofnij", "&Przywróć", "W&ytnij", "S&kopiuj", "&Wklej", "Usuń",
+                                       "Zaznacz wszystko"}));
     }
 
     void precyzja_data() {

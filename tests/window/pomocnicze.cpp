@@ -11,8 +11,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 int uruchom_testy(QObject& test, int argc, char** argv) {
     TAplikacja aplikacja(argc, argv);
@@ -73,6 +77,44 @@ MenedzerOkien::~MenedzerOkien() {
         proces_.terminate();
         proces_.waitForFinished(czekaj_ms);
     }
+}
+
+namespace {
+
+xcb_atom_t atom_x(xcb_connection_t* polaczenie, const char* nazwa) {
+    xcb_intern_atom_reply_t* odpowiedz = xcb_intern_atom_reply(
+        polaczenie, xcb_intern_atom(polaczenie, 0, static_cast<uint16_t>(std::strlen(nazwa)), nazwa), nullptr);
+    if (!odpowiedz)
+        qFatal("the X server gave no atom %s", nazwa);
+    const xcb_atom_t atom = odpowiedz->atom;
+    std::free(odpowiedz);
+    return atom;
+}
+
+}  // namespace
+
+void zamknij_jak_menedzer_okien(QWidget& okno) {
+    const QWindow* uchwyt = okno.windowHandle();
+    if (!uchwyt)
+        qFatal("the window has no X window");
+    zamknij_jak_menedzer_okien(static_cast<quint32>(uchwyt->winId()));
+}
+
+void zamknij_jak_menedzer_okien(quint32 okno_x) {
+    xcb_connection_t* polaczenie = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(polaczenie))
+        qFatal("no X display to send the close on");
+    xcb_client_message_event_t zdarzenie {};
+    zdarzenie.response_type = XCB_CLIENT_MESSAGE;
+    zdarzenie.format = 32;
+    zdarzenie.window = okno_x;
+    zdarzenie.type = atom_x(polaczenie, "WM_PROTOCOLS");
+    zdarzenie.data.data32[0] = atom_x(polaczenie, "WM_DELETE_WINDOW");
+    zdarzenie.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(polaczenie, 0, zdarzenie.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&zdarzenie));
+    xcb_flush(polaczenie);
+    xcb_disconnect(polaczenie);
 }
 
 void wybierz(TOpenGL& okno, QAction* pozycja) {

@@ -82,6 +82,11 @@ private:
     QProcess proces_;
 };
 
+// Asks the window to close as the window manager's close button does, from
+// another client of the X server: WM_DELETE_WINDOW sent to its X window.
+void zamknij_jak_menedzer_okien(QWidget& okno);
+void zamknij_jak_menedzer_okien(quint32 okno_x);
+
 // Triggers a menu item as the menu does and runs the command it queues.
 void wybierz(TOpenGL& okno, QAction* pozycja);
 

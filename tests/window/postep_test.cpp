@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,6 +169,64 @@ private slots:
         QVERIFY(bledy.okna.isEmpty());
         // Frames go on once the load has ended.
         QVERIFY(klatki.wait(czekaj_ms));
+    }
+
+    // The window closed while the dialog is up: by the window manager (which
+    // Qt would not let past the modal dialog), by a close event, by close().
+    // The load stops as with "Anuluj", no box comes, and the window closes.
+    void zamkniecie_w_czasie_wczytywania_data() {
+        QTest::addColumn<QString>("jak");
+        QTest::newRow("menedżer okien") << "menedzer";
+        QTest::newRow("zdarzenie zamknięcia") << "zdarzenie";
+        QTest::newRow("close()") << "close";
+    }
+
+    void zamkniecie_w_czasie_wczytywania() {
+        QFETCH(QString, jak);
+        // The window is the test's last one; the run goes on after it.
+        QApplication::setQuitOnLastWindowClosed(false);
+        const auto przywroc = qScopeGuard([] { QApplication::setQuitOnLastWindowClosed(true); });
+        OknoTestowe okno;
+        okno.otworz_mape(mapa_);
+        pokaz_i_czekaj(okno);
+        const QString podpis = okno.windowTitle();
+        const std::int32_t wiersze = obiekty::wiersze, kolumny = obiekty::kolumny;
+
+        ObserwatorBledow bledy;
+        QElapsedTimer zegar;
+        qint64 zamkniete_ms = -1;
+        QTimer zamykajacy;
+        connect(&zamykajacy, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (zamkniete_ms >= 0 || !dialog || !dialog->isVisible())
+                return;
+            zamkniete_ms = zegar.elapsed();
+            if (jak == "menedzer") {
+                zamknij_jak_menedzer_okien(okno);
+            } else if (jak == "zdarzenie") {
+                QCloseEvent zamkniecie;
+                QCoreApplication::sendEvent(&okno, &zamkniecie);
+            } else {
+                okno.close();
+            }
+        });
+        zamykajacy.start(10);
+        okno.wybierz_plik_mapy = [this] { return QStringList{zera_}; };
+        zegar.start();
+        wybierz(okno, okno.Otwrzmapcyfrow1);
+        const qint64 calosc = zegar.elapsed();
+        zamykajacy.stop();
+
+        QVERIFY2(zamkniete_ms >= 0, "no progress dialog showed");
+        QVERIFY(!obiekty::trwa_wczytywanie);
+        QVERIFY2(calosc - zamkniete_ms < 1000, qPrintable(QString::number(calosc - zamkniete_ms)));
+        // Stopped where "Anuluj" stops it: the model and the caption as they were.
+        QCOMPARE(obiekty::wiersze, wiersze);
+        QCOMPARE(obiekty::kolumny, kolumny);
+        QCOMPARE(okno.windowTitle(), podpis);
+        QTRY_VERIFY_WITH_TIMEOUT(!okno.isVisible(), czekaj_ms);
+        QTest::qWait(100);
+        QVERIFY(bledy.okna.isEmpty());
     }
 
     void anuluj_przy_starcie() {

@@ -1,0 +1,108 @@
+// The program itself, run as a user runs it: --help, -h and --version answer
+// on standard output with no window and no display; in a Wayland session
+// with an X server beside it the window comes up on X11.
+
+#include "pomocnicze.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+// xdotool's answer on the test's display; empty when it finds nothing.
+QString xdotool(const QStringList& argumenty) {
+    QProcess proces;
+    proces.start(QStringLiteral("xdotool"), argumenty);
+    if (!proces.waitForFinished(czekaj_ms))
+        qFatal("xdotool did not answer");
+    return QString::fromLocal8Bit(proces.readAllStandardOutput()).trimmed();
+}
+
+// Runs to its end; false when it did not end in time (then killed).
+bool dokoncz(QProcess& program) {
+    if (program.waitForFinished(czekaj_ms))
+        return true;
+    program.kill();
+    program.waitForFinished(czekaj_ms);
+    return false;
+}
+
+}  // namespace
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opcje_data() {
+        QTest::addColumn<QString>("opcja");
+        QTest::addColumn<QStringList>("wiersze");  // lines the output must hold
+        const QStringList pomoc = {
+            QString::fromUtf8("Użycie: melvan3d ['MAPA']"),
+            QStringLiteral("        melvan3d --kafle KAFEL [KAFEL...]"),
+            QStringLiteral("        melvan3d-open [PLIK...]"),
+            QStringLiteral("  melvan3d \"'maps/przyklad.ckrv'\""),
+            QStringLiteral("  -h, --help   ten tekst"),
+            QStringLiteral("  --version    wersja programu"),
+        };
+        QTest::newRow("--help") << "--help" << pomoc;
+        QTest::newRow("-h") << "-h" << pomoc;
+        QTest::newRow("--version") << "--version" << QStringList{QStringLiteral("melvan3d " WERSJA)};
+    }
+
+    // No display at all: a program that built its application here would
+    // fail to find one.
+    void opcje() {
+        QFETCH(QString, opcja);
+        QFETCH(QStringList, wiersze);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* zmienna : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(zmienna));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PROGRAM), {opcja, QStringLiteral("'mapa.ckrv'")});
+        QVERIFY2(program.waitForStarted(czekaj_ms), qPrintable(program.errorString()));
+        QVERIFY(dokoncz(program));
+        const QString wyjscie = QString::fromUtf8(program.readAllStandardOutput());
+        const QString bledy = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(bledy, QString());
+        QVERIFY(wyjscie.endsWith(u'\n'));
+        const QStringList linie = wyjscie.split(u'\n');
+        for (const QString& wiersz : wiersze)
+            QVERIFY2(linie.contains(wiersz), qPrintable(wiersz + QStringLiteral("\n---\n") + wyjscie));
+        if (opcja == QStringLiteral("--version"))
+            QCOMPARE(wyjscie, wiersze.front() + u'\n');
+    }
+
+    // Both displays named, the Wayland one with no compositor behind it:
+    // Qt would try Wayland first (and say so); the program takes the X
+    // display that answers, so nothing is said of Wayland at all.
+    void sesja_wayland_na_x11() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-melvan-brak"));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PROGRAM), {u'\'' + QStringLiteral(PROBNA_MAPA) + u'\''});
+        QVERIFY2(program.waitForStarted(czekaj_ms), qPrintable(program.errorString()));
+
+        const QStringList szukaj = {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^") + QString::fromUtf8(tytul_okna)};
+        QTRY_VERIFY_WITH_TIMEOUT(!xdotool(szukaj).isEmpty(), czekaj_ms);
+        // On this X display; what it said on the way is all there by now.
+        program.terminate();
+        QVERIFY(dokoncz(program));
+        const QString bledy = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(!bledy.contains(QStringLiteral("wayland"), Qt::CaseInsensitive), qPrintable(bledy));
+    }
+};
+
+int main(int argc, char** argv) {
+    TestProgram test;
+    return uruchom_testy(test, argc, argv);
+}
+
+#include "program_test.moc"
