@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -322,9 +323,11 @@ int zaden_stan(void*, const char* nazwa, VSIStatBufL*, int)
 
 // Every other virtual file system GDAL has (the network's, object stores,
 // standard input and output) and its "?" form finds nothing.
-std::vector<std::string>& odciete()
+// GDAL keeps the prefix a handler is installed with by its address: each
+// stays here, where it never moves, for the process's life.
+std::deque<std::string>& odciete()
 {
-    static std::vector<std::string> p;
+    static std::deque<std::string> p;
     return p;
 }
 
@@ -342,7 +345,7 @@ void odetnij_wirtualne()
         if (p.size() < 2 || dozwolony_przedrostek(p))
             continue;
         odciete().push_back(p);
-        VSIInstallPluginHandler(p.c_str(), nic);
+        VSIInstallPluginHandler(odciete().back().c_str(), nic);
         if (p.back() == '/') {
             odciete().push_back(p.substr(0, p.size() - 1) + "?");
             VSIInstallPluginHandler(odciete().back().c_str(), nic);

@@ -4,16 +4,16 @@
 
 #include "budzet_pamieci.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -24,16 +24,30 @@ namespace obiekty {
 
 namespace {
 
+// Plain descriptors, no streams: the budget is read as every load starts,
+// also in a process that has run out of descriptors, where a stream's
+// failure to open trips the sanitizers' check of its virtual table.
 std::optional<std::string> tresc_pliku(const std::filesystem::path& sciezka)
 {
-    std::ifstream plik(sciezka, std::ios::binary);
-    if (!plik)
+    const int fd = ::open(sciezka.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream tresc;
-    tresc << plik.rdbuf();
-    if (plik.bad())
-        return std::nullopt;
-    return std::move(tresc).str();
+    std::string tresc;
+    char bufor[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, bufor, sizeof bufor);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        tresc.append(bufor, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return tresc;
 }
 
 // A whole decimal number, the file's line end allowed; nothing for "max",
@@ -56,12 +70,22 @@ std::optional<std::size_t> liczba_z_pliku(const std::filesystem::path& sciezka)
     return tresc ? liczba(*tresc) : std::nullopt;
 }
 
+// The lines of a file's text, their ends cut off (no streams, as above).
+std::vector<std::string_view> linie(std::string_view tresc)
+{
+    std::vector<std::string_view> w;
+    while (!tresc.empty()) {
+        const auto i = tresc.find('\n');
+        w.push_back(tresc.substr(0, i));
+        tresc = i == std::string_view::npos ? std::string_view{} : tresc.substr(i + 1);
+    }
+    return w;
+}
+
 // The value of klucz in a file of "key value" lines (memory.stat).
 std::optional<std::size_t> pole(const std::string& tresc, std::string_view klucz)
 {
-    std::istringstream linie(tresc);
-    for (std::string linia; std::getline(linie, linia);) {
-        const std::string_view l = linia;
+    for (const std::string_view l : linie(tresc)) {
         if (l.size() > klucz.size() && l.substr(0, klucz.size()) == klucz && l[klucz.size()] == ' ')
             return liczba(l.substr(klucz.size() + 1));
     }
@@ -140,9 +164,7 @@ std::size_t limit_zasobu(int zasob)
 // A line "klucz:   n kB" of /proc/self/status, in bytes.
 std::size_t ze_statusu(const std::string& status, std::string_view klucz)
 {
-    std::istringstream linie(status);
-    for (std::string linia; std::getline(linie, linia);) {
-        const std::string_view l = linia;
+    for (const std::string_view l : linie(status)) {
         if (l.substr(0, klucz.size()) != klucz)
             continue;
         const auto od = l.find_first_not_of(" \t", klucz.size());
@@ -178,14 +200,12 @@ std::optional<odczyt> ostatni;
 std::size_t budzet_z_granic(const granice_procesu& g)
 {
     std::size_t budzet = g.fizyczna / 2;
-    std::istringstream linie(g.grupy);
-    for (std::string linia; std::getline(linie, linia);) {
+    for (const std::string_view l : linie(g.grupy)) {
         // "id:controllers:path"; v2's line has id 0 and no controllers.
-        const auto a = linia.find(':');
-        const auto b = a == std::string::npos ? a : linia.find(':', a + 1);
-        if (b == std::string::npos)
+        const auto a = l.find(':');
+        const auto b = a == std::string_view::npos ? a : l.find(':', a + 1);
+        if (b == std::string_view::npos)
             continue;
-        const std::string_view l = linia;
         const std::string_view id = l.substr(0, a), kontrolery = l.substr(a + 1, b - a - 1), sciezka = l.substr(b + 1);
         if (id == "0" && kontrolery.empty()) {
             budzet = std::min(budzet, miejsce_w_grupie(g.korzen_grup, sciezka, grupa_v2, g.mapy));
