@@ -13,6 +13,9 @@
 //                                         start-up table)
 //   bench_klatki --map-frames FRAMES SIDE one map's rows (run by the frame
 //                                         table, a process for each map)
+//   bench_klatki --raster-frames [frames] a full SRTM 1" tile seen whole,
+//                                         edge-on and from above, strides 1,
+//                                         2 and 6, beside the floor
 //   bench_klatki --write-map SIDE PATH    writes the benchmark's map of that
 //                                         side, for profiling a --start
 //
@@ -540,10 +543,10 @@ void klatka_i_podloga(TOpenGL& okno, chwila& klatka, chwila& podloga, double& sz
 }
 
 // The view turning: frame after frame, each beside its floor.
-void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt)
+void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt, double nachylenie = pochylenie)
 {
     okno.Powierzchnia->makeCurrent();
-    okno.spinx = pochylenie;
+    okno.spinx = nachylenie;
     okno.spiny = 0;
     wyzeruj_szczyt_pamieci();
     for (int n = -klatki_rozgrzewki; n < ile; ++n) {
@@ -595,12 +598,11 @@ void pelne_obroty(TOpenGL& okno, int bok)
     okno.Powierzchnia->doneCurrent();
 }
 
-// One map's rows, and its line of the memory table after "M", on the
-// standard output.
-int klatki_mapy(int ile, int bok, int argc, char** argv)
+// The window shown as the frame rows want it: no maximise, no redraw timer
+// (the rows draw their own frames), the terrain on, band colouring on, the
+// light off.
+void przygotuj_okno(TOpenGL& okno)
 {
-    TAplikacja aplikacja(argc, argv);
-    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
     okno.show();
     okno.AutoRun->stop();
     okno.Timer1->stop();
@@ -608,6 +610,15 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
     okno.Teren1->setChecked(true);
     obiekty::ustaw_kolorowanie(true);
     okno.Ustawowietlenie1->setChecked(false);
+}
+
+// One map's rows, and its line of the memory table after "M", on the
+// standard output.
+int klatki_mapy(int ile, int bok, int argc, char** argv)
+{
+    TAplikacja aplikacja(argc, argv);
+    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
+    przygotuj_okno(okno);
 
     const std::string mapa = plik_tymczasowy(std::to_string(bok) + ".ckrv");
     usun_przy_wyjsciu sprzatanie;
@@ -647,6 +658,54 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
     std::fflush(stdout);
     std::_Exit(0);  // the window and the GL need no tidying
 }
+
+#ifdef MELVAN_GDAL
+// A full SRTM 1" tile seen whole: the start view (edge-on) and from above,
+// the yaw turning, strides 1, 2 and 6, mesh, both clients; the table's
+// rows on the standard output.
+int klatki_rastra(int ile, int argc, char** argv)
+{
+    TAplikacja aplikacja(argc, argv);
+    import_rastra::zarejestruj_import_rastrow();
+    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
+    przygotuj_okno(okno);
+
+    const std::string folder = plik_tymczasowy("kafel");
+    std::filesystem::create_directories(folder);
+    const std::string hgt = folder + "/N49E020.hgt";
+    zapisz_hgt(hgt, 3601);
+    okno.nazwa_pliku(QString::fromStdString(hgt));
+
+    std::printf("A 3601² SRTM 1″ tile seen whole: the view turning (the yaw advancing %.0f° a frame from the start "
+                "view's distance), edge-on as at start and from above, mesh, band colouring on, light off; median of "
+                "%d frames after %d of warm-up, each beside its floor as above.\n\n",
+                obrot_na_klatke, ile, klatki_rozgrzewki);
+    naglowek_tabeli({"view", "stride", "client", "frame CPU", "frame wall", "floor CPU", "floor wall", "CPU ratio",
+                     "wall ratio"});
+    std::fflush(stdout);
+    double szczyt = 0;
+    for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
+        ustaw_rozmiar(okno, klient.width(), klient.height());
+        for (const double nachylenie : {0.0, 90.0})
+            for (const int krok : {1, 2, 6}) {
+                wiersz_klatek w{klient, krok, "siatka", {}, {}};
+                obiekty::ustaw_precyzje(krok);
+                obiekty::ustaw_tryb_rysowania(w.tryb);
+                klatki_i_podloga(okno, ile, w, szczyt, nachylenie);
+                const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
+                std::printf("| %s | %d | %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× |\n",
+                            nachylenie == 0.0 ? "start (edge-on)" : "from above", krok, klient.width(),
+                            klient.height(), k.procesor, k.sciana, p.procesor, p.sciana, k.procesor / p.procesor,
+                            k.sciana / p.sciana);
+                std::fflush(stdout);
+            }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    std::filesystem::remove_all(folder);
+    std::_Exit(0);  // the window and the GL need no tidying
+}
+#endif
 
 // Each map in a process of its own, so that its memory is all its own.
 void tabela_klatek(int ile, const std::vector<int>& boki)
@@ -713,6 +772,10 @@ int main(int argc, char** argv)
     }
     if (opcja == "--map-frames" && argc > 3)
         return klatki_mapy(std::max(1, std::atoi(argv[2])), std::atoi(argv[3]), argc, argv);
+#ifdef MELVAN_GDAL
+    if (opcja == "--raster-frames")
+        return klatki_rastra(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, argc, argv);
+#endif
     const bool start_up = opcja != "--frames", ramki = opcja != "--start-up";
 
     // The start-up first, before anything else has run on the machine's

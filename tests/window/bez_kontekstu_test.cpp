@@ -13,15 +13,6 @@ namespace {
 // How long the program may take to give up, box closed.
 constexpr int koniec_ms = 60000;
 
-// xdotool's answer on the test's display; empty when it finds nothing.
-QString xdotool(const QStringList& argumenty) {
-    QProcess proces;
-    proces.start(QStringLiteral("xdotool"), argumenty);
-    if (!proces.waitForFinished(czekaj_ms))
-        qFatal("xdotool did not answer");
-    return QString::fromLocal8Bit(proces.readAllStandardOutput()).trimmed();
-}
-
 QString widoczne_okno(const QString& tytul) {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                     u'^' + tytul + u'$'});

@@ -117,6 +117,14 @@ void zamknij_jak_menedzer_okien(quint32 okno_x) {
     xcb_disconnect(polaczenie);
 }
 
+QString xdotool(const QStringList& argumenty) {
+    QProcess proces;
+    proces.start(QStringLiteral("xdotool"), argumenty);
+    if (!proces.waitForFinished(czekaj_ms))
+        qFatal("xdotool did not answer");
+    return QString::fromLocal8Bit(proces.readAllStandardOutput()).trimmed();
+}
+
 void wybierz(TOpenGL& okno, QAction* pozycja) {
     pozycja->trigger();
     QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);

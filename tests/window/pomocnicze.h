@@ -87,6 +87,9 @@ private:
 void zamknij_jak_menedzer_okien(QWidget& okno);
 void zamknij_jak_menedzer_okien(quint32 okno_x);
 
+// xdotool's answer on the test's display; empty when it finds nothing.
+QString xdotool(const QStringList& argumenty);
+
 // Triggers a menu item as the menu does and runs the command it queues.
 void wybierz(TOpenGL& okno, QAction* pozycja);
 

@@ -10,15 +10,6 @@
 
 namespace {
 
-// xdotool's answer on the test's display; empty when it finds nothing.
-QString xdotool(const QStringList& argumenty) {
-    QProcess proces;
-    proces.start(QStringLiteral("xdotool"), argumenty);
-    if (!proces.waitForFinished(czekaj_ms))
-        qFatal("xdotool did not answer");
-    return QString::fromLocal8Bit(proces.readAllStandardOutput()).trimmed();
-}
-
 // Runs to its end; false when it did not end in time (then killed).
 bool dokoncz(QProcess& program) {
     if (program.waitForFinished(czekaj_ms))
