@@ -252,6 +252,7 @@ TEST_F(WidokRastra, ARasterReadDecimatedLiesWholeInView)
     // 100000 x 100000 cells in a few kilobytes: every tile but one never
     // written, read every k-th cell to fit the lowered budget.
     const std::string s = sciezka("rzadki.tif");
+    GDALAllRegister();
     const char* opcje[] = {"TILED=YES", "SPARSE_OK=TRUE", "COMPRESS=DEFLATE", nullptr};
     GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), s.c_str(), 100000, 100000, 1, GDT_Int16,
                                 const_cast<char**>(opcje));

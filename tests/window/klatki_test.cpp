@@ -107,7 +107,9 @@ private slots:
     }
 
     // A raster plateau 3000 m high, one unit a cell: drawn within the view,
-    // edge-on at start as from straight above.
+    // edge-on at start as from straight above. Its heights are measured from
+    // its own level, so edge-on it is a line at the eye's height across the
+    // middle of the window.
     void plaskowyz_z_rastra_w_widoku() {
         import_rastra::zarejestruj_import_rastrow();
         QByteArray tresc = "ncols 101\nnrows 101\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
@@ -116,8 +118,10 @@ private slots:
         const QString plaskowyz = zapisz_plik(folder_, QStringLiteral("plaskowyz.asc"), tresc);
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaskowyz + u'\''});
         pokaz_i_czekaj(okno);
-        const int z_boku = znajdz_kolor(klatka(okno), ciemnomorski, 2).liczba;
-        QVERIFY2(z_boku > 200, qPrintable(QString::number(z_boku)));
+        const Obszar z_boku = znajdz_kolor(klatka(okno), ciemnomorski, 2);
+        // 101 of the 374 units the view spans across at the map's distance.
+        QVERIFY2(z_boku.granice.width() > 150, qPrintable(QString::number(z_boku.granice.width())));
+        QVERIFY2(qAbs(z_boku.granice.center().y() - 245) <= 3, qPrintable(QString::number(z_boku.granice.center().y())));
         okno.spinx = 90;
         const int z_gory = znajdz_kolor(klatka(okno), ciemnomorski, 2).liczba;
         QVERIFY2(z_gory > 2000, qPrintable(QString::number(z_gory)));
