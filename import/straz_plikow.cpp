@@ -397,8 +397,9 @@ straz_wczytywania::straz_wczytywania() : zewnetrzna_(stan().zagniezdzenie++ == 0
         return;
     stan_strazy& s = stan();
     s.odmowa.reset();
-    s.przeczytane = 0;
-    s.przy_ostatnim_slowie = 0;
+    // The count runs on for the process: a packed map's source outlives the
+    // watch it was opened in, and each of its reads opens one of its own.
+    s.przy_ostatnim_slowie = s.przeczytane;
     s.watek = std::this_thread::get_id();
 }
 

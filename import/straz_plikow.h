@@ -33,8 +33,8 @@ void postaw_straz();
 // Whether GDAL may be handed the name nazwa (the drivers' rule, above).
 bool nazwa_dozwolona(const std::string& nazwa);
 
-// A load's watch: refusals and bytes counted from its start, and the
-// thread the load runs on (only there may the progress hook be told). A
+// A load's watch: refusals recorded from its start, and the thread the
+// load runs on (only there may the progress hook be told). A
 // nested one shares the outer one's record.
 class straz_wczytywania {
 public:
@@ -66,7 +66,7 @@ auto pod_straza(F f)
     }
 }
 
-// Bytes read from local files since the load's watch began.
+// Bytes read from local files by the process so far (during loads).
 std::uint64_t przeczytane_bajty();
 
 // GDAL's progress callback for the load under way: pZakres points to a

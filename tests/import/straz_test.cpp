@@ -213,9 +213,10 @@ TEST_F(Straz, WorkInsideGdalKeepsTheProgressToldAndStopsWhenItAnswersFalse)
 
     wczytaj(testy::mapa(2, 2, "1", {0, 1, 2, 3, 4, 5, 6, 7}, {5, 6, 7, 8}));
     const testy::stan_modelu przed = testy::stan();
+    const std::uint64_t bajty_przed = import_rastra::przeczytane_bajty();
     EXPECT_EQ(testy::wczytaj_z_postepem(tgz, 1).size(), 1u);
     EXPECT_EQ(testy::stan(), przed);
-    EXPECT_LT(import_rastra::przeczytane_bajty(), rozmiar / 2) << "the listing went on after the stop";
+    EXPECT_LT(import_rastra::przeczytane_bajty() - bajty_przed, rozmiar / 2) << "the listing went on after the stop";
 
     // Left to run, it loads: nothing GDAL kept of the stopped one is taken
     // for the archive's whole.
@@ -239,6 +240,7 @@ TEST_F(Straz, APackedTextMapIsToldThePackedBytesRead)
     const std::vector<double> ulamki = testy::wczytaj_z_postepem(gz);
     ASSERT_GE(ulamki.size(), 3u);
     EXPECT_EQ(ulamki.back(), 1.0);
+    EXPECT_LT(ulamki.front(), 0.5) << "the packed stream's share read is not told";
     EXPECT_GT(ulamki[ulamki.size() - 2], 0.5) << "the packed stream's share read is not told";
     for (std::size_t i = 0; i + 1 < ulamki.size(); ++i)
         EXPECT_LE(ulamki[i], ulamki[i + 1]);
