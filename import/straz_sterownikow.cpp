@@ -3,6 +3,7 @@
 // nazwa_dozwolona first, and a .vrt's sources are counted, nested ones
 // included, before it opens.
 
+#include <cpl_error.h>
 #include <cpl_minixml.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
@@ -133,7 +134,15 @@ GDALDataset* otworz_strzezony(const otwarcie_sterownika& o, GDALOpenInfo* info)
         odmow(nazwa, obiekty::kod_za_duzo_czesci);
         return nullptr;
     }
-    if (std::string_view(o.sterownik->GetDescription()) == "VRT" && info->fpL) {
+    // The VRT driver is asked of every file; only a .vrt's own text is
+    // walked, and nothing of the walk is left for GDAL to take as this
+    // open's error (which would end its search for a driver).
+    const std::string_view naglowek(info->pabyHeader ? reinterpret_cast<const char*>(info->pabyHeader) : "",
+                                    info->pabyHeader ? static_cast<std::size_t>(info->nHeaderBytes) : 0);
+    if (std::string_view(o.sterownik->GetDescription()) == "VRT" && info->fpL &&
+        naglowek.find("<VRTDataset") != std::string_view::npos) {
+        const CPLErrorStateBackuper stan_bledu;
+        const CPLErrorHandlerPusher cicho(CPLQuietErrorHandler);
         liczenie_zrodel l;
         policz_zrodla_pliku(nazwa, glebokosc_otwarc + 1, l);
         if (l.za_duzo || l.za_gleboko) {

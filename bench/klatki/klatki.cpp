@@ -665,16 +665,15 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
 // rows on the standard output.
 int klatki_rastra(int ile, int argc, char** argv)
 {
-    TAplikacja aplikacja(argc, argv);
-    import_rastra::zarejestruj_import_rastrow();
-    TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
-    przygotuj_okno(okno);
-
     const std::string folder = plik_tymczasowy("kafel");
     std::filesystem::create_directories(folder);
     const std::string hgt = folder + "/N49E020.hgt";
     zapisz_hgt(hgt, 3601);
-    okno.nazwa_pliku(QString::fromStdString(hgt));
+    TAplikacja aplikacja(argc, argv);
+    import_rastra::zarejestruj_import_rastrow();
+    // Loaded as the program's start loads it.
+    TOpenGL okno(QList<QByteArray>{QByteArray(argv[0]), "'" + QByteArray::fromStdString(hgt) + "'"});
+    przygotuj_okno(okno);
 
     std::printf("A 3601² SRTM 1″ tile seen whole: the view turning (the yaw advancing %.0f° a frame from the start "
                 "view's distance), edge-on as at start and from above, mesh, band colouring on, light off; median of "

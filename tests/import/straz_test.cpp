@@ -185,6 +185,21 @@ TEST_F(Straz, MoreTilesOrMembersThanTheLimitAreRefusedAtOnce)
     EXPECT_EQ(kod_wczytania([&] { wczytaj_mape(zip); }), kod_za_duzo_czesci);
 }
 
+TEST_F(Straz, ARasterWhoseBytesReadAsBrokenXmlStillOpens)
+{
+    // An SRTM 3" tile whose first heights are the bytes "<a ^": every file
+    // is offered to the .vrt reader, whose walk of its sources must neither
+    // take such a file for one nor leave GDAL an error that ends its search
+    // for the driver.
+    constexpr int n = 1201;
+    std::string bajty(static_cast<std::size_t>(n) * n * 2, '\0');
+    const std::string poczatek = "<a ^b c";
+    std::copy(poczatek.begin(), poczatek.end(), bajty.begin());
+    const std::string hgt = zapisz("N49E020.hgt", bajty);
+    EXPECT_EQ(kod_wczytania([&] { wczytaj_mape(hgt); }), 0);
+    EXPECT_EQ(wiersze, n);
+}
+
 // Bytes no compressor shrinks.
 std::string szum(std::size_t n)
 {
