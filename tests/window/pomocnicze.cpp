@@ -111,9 +111,13 @@ void zamknij_jak_menedzer_okien(quint32 okno_x) {
     zdarzenie.type = atom_x(polaczenie, "WM_PROTOCOLS");
     zdarzenie.data.data32[0] = atom_x(polaczenie, "WM_DELETE_WINDOW");
     zdarzenie.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(polaczenie, 0, zdarzenie.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&zdarzenie));
-    xcb_flush(polaczenie);
+    // Checked, so that the server has taken the request before the
+    // connection closes: one sent and flushed just before was seen lost.
+    xcb_generic_error_t* blad = xcb_request_check(
+        polaczenie, xcb_send_event_checked(polaczenie, 0, zdarzenie.window, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char*>(&zdarzenie)));
+    if (blad)
+        qFatal("the X server refused the close, error %d", blad->error_code);
     xcb_disconnect(polaczenie);
 }
 

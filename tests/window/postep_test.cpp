@@ -6,7 +6,6 @@
 #include "Okno3d.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
-#include "pamiec_procesu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,11 +183,6 @@ private slots:
 
     void zamkniecie_w_czasie_wczytywania() {
         QFETCH(QString, jak);
-        // Under the sanitizers a window manager's close of the blocked window
-        // was seen to be lost on the private display for the whole load (once
-        // in two runs; never in the plain build, which checks it).
-        if (jak == "menedzer" && proces::pod_sanitizerem)
-            QSKIP("the window manager's close is checked in the plain build");
         // The window is the test's last one; the run goes on after it.
         QApplication::setQuitOnLastWindowClosed(false);
         const auto przywroc = qScopeGuard([] { QApplication::setQuitOnLastWindowClosed(true); });
