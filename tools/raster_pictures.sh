@@ -13,19 +13,12 @@ if [ "${1:-}" = "--na-ekranie" ]; then
   QT_QPA_PLATFORM=xcb "$program" "'$raster'" >/dev/null 2>&1 &
   przegladarka=$!
   trap 'kill "$przegladarka" 2>/dev/null || true' EXIT
-  okno=$(xdotool search --sync --onlyvisible --name 'Tolvar Systems' | head -n 1)
+  xdotool search --sync --onlyvisible --name 'Tolvar Systems' >/dev/null
   # It maximises one second after start; a frame of a full tile takes
   # seconds on a software GL.
   sleep 6
-  xdotool windowactivate --sync "$okno" 2>/dev/null || xdotool windowfocus --sync "$okno"
-  # "Ustawienia" (Alt+U), then "Wypełnienie" (W), "Koloruj teren" (K) and
-  # "Ustaw oświetlenie" (U), by their access letters.
-  for litera in w k u; do
-    xdotool key --window "$okno" alt+u
-    sleep 0.4
-    xdotool key "$litera"
-    sleep 0.4
-  done
+  source tools/menu-wypelnienie.sh
+  wypelnij_koloruj_oswietl 0.4
   if [ "$w_gore" -gt 0 ]; then
     xdotool mousemove 640 500 mousedown 1
     for i in $(seq 1 $((w_gore / 6))); do xdotool mousemove 640 $((500 - i * 6)); sleep 0.02; done

@@ -42,16 +42,8 @@ trap 'kill "$przegladarka" 2>/dev/null || true' EXIT
 sleep 2.5
 
 if [ -n "$wypelnienie" ]; then
-  # "Ustawienia" (Alt+U), then "Wypełnienie" (W), "Koloruj teren" (K) and
-  # "Ustaw oświetlenie" (U), by their access letters.
-  okno=$(xdotool search --sync --onlyvisible --name 'Tolvar Systems' | head -n 1)
-  xdotool windowactivate --sync "$okno" 2>/dev/null || xdotool windowfocus --sync "$okno"
-  for litera in w k u; do
-    xdotool key --window "$okno" alt+u
-    sleep 0.3
-    xdotool key "$litera"
-    sleep 0.3
-  done
+  source tools/menu-wypelnienie.sh
+  wypelnij_koloruj_oswietl 0.3
 fi
 
 if command -v xdotool >/dev/null; then

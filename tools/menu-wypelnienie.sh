@@ -1,0 +1,16 @@
+# Sourced by the picture scripts: the viewer's window found, activated, and
+# the terrain filled, coloured by band and lit from its menu, by the access
+# letters: "Ustawienia" (Alt+U), then "Wypełnienie" (W), "Koloruj teren" (K)
+# and "Ustaw oświetlenie" (U). Needs xdotool.
+#   wypelnij_koloruj_oswietl [pause between keys, seconds]
+wypelnij_koloruj_oswietl() {
+  local przerwa="${1:-0.3}" okno litera
+  okno=$(xdotool search --sync --onlyvisible --name 'Tolvar Systems' | head -n 1)
+  xdotool windowactivate --sync "$okno" 2>/dev/null || xdotool windowfocus --sync "$okno"
+  for litera in w k u; do
+    xdotool key --window "$okno" alt+u
+    sleep "$przerwa"
+    xdotool key "$litera"
+    sleep "$przerwa"
+  done
+}
