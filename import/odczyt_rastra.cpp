@@ -377,6 +377,7 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
     obiekty::skala = skala;
     obiekty::poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
     obiekty::skala_widoku = wyznacz_skale_widoku(kolumny, wiersze);
+    obiekty::poziomy_szczegolow = true;
     obiekty::depresje_od = p.depresje_od;
     obiekty::depresje_do = p.depresje_do;
     obiekty::doliny_od = p.doliny_od;

@@ -49,6 +49,7 @@
 
 #include "obiekty.h"
 #include "odcinki_terenu.h"
+#include "poziomy_szczegolow.h"
 #include "rysowanie.h"
 
 namespace obiekty {
@@ -67,6 +68,7 @@ struct klucz_ukladu {
     std::int64_t s, k0, i_max, j_max, x0, z0;
     std::uint64_t bity_skali, bity_odniesienia;
     ksztalt_platow ksztalt;
+    bool szczegoly;
     bool operator==(const klucz_ukladu&) const = default;
 };
 
@@ -91,6 +93,8 @@ struct stan_buforow {
     std::uint64_t numer_klatki = 0;
     // Whether the last frame walked cells for lack of memory.
     bool bez_pamieci = false;
+    // The cells the last frame drew.
+    std::size_t komorek = 0;
 
     // What one frame draws: each tile's place against the view, the tiles
     // in view in drawing order, and the indices gathered for one call.
@@ -112,12 +116,19 @@ std::uint64_t bity(double v)
 GLenum prymityw_tablic(const zakres_rysowania& z) { return z.prymityw == GL_LINE_STRIP ? GL_LINES : GL_QUADS; }
 std::size_t indeksow_na_komorke(const zakres_rysowania& z) { return z.prymityw == GL_LINE_STRIP ? 6 : 4; }
 
-bryla_widzenia biezaca_bryla()
-{
+// The frame's matrices and viewport, as the GL has them.
+struct widok_klatki {
     std::array<GLfloat, 16> widok, rzut;
-    glGetFloatv(GL_MODELVIEW_MATRIX, widok.data());
-    glGetFloatv(GL_PROJECTION_MATRIX, rzut.data());
-    return bryla_widzenia(widok, rzut);
+    std::array<GLint, 4> okno;
+};
+
+widok_klatki biezacy_widok()
+{
+    widok_klatki w;
+    glGetFloatv(GL_MODELVIEW_MATRIX, w.widok.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, w.rzut.data());
+    glGetIntegerv(GL_VIEWPORT, w.okno.data());
+    return w;
 }
 
 // What the buffers may take of the map's budget: what the grid and its mask
@@ -190,8 +201,36 @@ bool zwolnij_nieuzywane(std::size_t bajtow)
     return true;
 }
 
-// Finds the tiles in view, in drawing order, and builds those not built.
-void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
+// Each tile in view: its level by how large its cells come out, then each
+// edge's, coarser where the neighbour across it is in view and coarser.
+void wyznacz_poziomy(const zakres_rysowania& z, const miara_widoku& miara)
+{
+    odcinki_klatki& k = bufory.klatka;
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        plat& p = k.platy[nr];
+        const double piksele = miara.piksele_jednostki(p.p) * static_cast<double>(z.s);
+        p.poziomy.poziom =
+            static_cast<std::int8_t>(poziom_dla(piksele, p.poziomy.poziom, najwyzszy_poziom_platu(k.obszar(z, nr))));
+    }
+    const auto w_pasie = static_cast<std::size_t>(k.w_pasie), pasow = static_cast<std::size_t>(k.pasow);
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        plat& p = k.platy[nr];
+        const std::size_t pas = nr / w_pasie, kolumna = nr % w_pasie;
+        const auto przez = [&](bool jest, std::size_t sasiad) {
+            if (!jest || bufory.polozenia[sasiad] == bryla_widzenia::polozenie::poza)
+                return p.poziomy.poziom;
+            return std::max(p.poziomy.poziom, k.platy[sasiad].poziomy.poziom);
+        };
+        p.poziomy.krawedzie[gorna] = przez(pas > 0, nr - w_pasie);
+        p.poziomy.krawedzie[dolna] = przez(pas + 1 < pasow, nr + w_pasie);
+        p.poziomy.krawedzie[lewa] = przez(kolumna > 0, nr - 1);
+        p.poziomy.krawedzie[prawa] = przez(kolumna + 1 < w_pasie, nr + 1);
+    }
+}
+
+// Finds the tiles in view, in drawing order, and builds those not built or
+// built at other levels.
+void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, const widok_klatki& widok)
 {
     odcinki_klatki& k = bufory.klatka;
     ++bufory.numer_klatki;
@@ -199,8 +238,11 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
     const auto w_pasie = static_cast<std::size_t>(k.w_pasie);
     const auto slup = [&](const pudlo& p) { return bryla.slup_w_widoku(p.min[0], p.max[0], p.min[2], p.max[2]); };
     for (std::size_t pas = 0; pas < k.pasy.size(); ++pas) {
-        if (!slup(k.pasy[pas]))
+        if (!slup(k.pasy[pas])) {
+            std::fill_n(bufory.polozenia.begin() + static_cast<std::ptrdiff_t>(pas * w_pasie), w_pasie,
+                        bryla_widzenia::polozenie::poza);
             continue;
+        }
         for (std::size_t nr = pas * w_pasie; nr < (pas + 1) * w_pasie; ++nr) {
             plat& p = k.platy[nr];
             bufory.polozenia[nr] = bryla_widzenia::polozenie::poza;
@@ -217,6 +259,8 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
                 k.odcinki[static_cast<std::size_t>(p.nr)].uzyty = bufory.numer_klatki;
         }
     }
+    if (poziomy_szczegolow)
+        wyznacz_poziomy(z, miara_widoku(widok.widok, widok.rzut, widok.okno));
     bufory.bez_pamieci = false;
     try {
         bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);
@@ -225,11 +269,14 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla)
         // lights no pixel.
     }
     for (const std::uint32_t nr : bufory.w_widoku) {
-        if (k.platy[nr].nr >= 0)
-            continue;
+        if (const std::int32_t m = k.platy[nr].nr; m >= 0) {
+            if (k.odcinki[static_cast<std::size_t>(m)].poziomy == k.platy[nr].poziomy)
+                continue;
+            zwolnij_plat(k, nr);
+        }
         for (;;) {
             try {
-                zbuduj_plat(k, z, nr, bufory.poczatek);
+                zbuduj_plat(k, z, nr, bufory.poczatek, k.platy[nr].poziomy);
                 break;
             } catch (const std::bad_alloc&) {
                 if (!zwolnij_nieuzywane(zwalniane_naraz)) {
@@ -262,6 +309,7 @@ void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std
             }
             rysuj_komorki_wprost(z, i, t.j0, t.j1);
         }
+        bufory.komorek += static_cast<std::size_t>((ib - ia) * t.kolumn());
         return;
     }
     const odcinek& o = k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)];
@@ -273,7 +321,13 @@ void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std
     const std::uint32_t* poczatki = o.poczatki_kawalkow.empty() ? nullptr : o.poczatki_kawalkow.data();
     const GLushort* indeksy;
     std::size_t ile;
-    if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz ||
+    if (o.zgrubny) {
+        // Drawn whole with its band's first row.
+        if (ia != t.i0)
+            return;
+        indeksy = o.indeksy.data();
+        ile = o.indeksy.size();
+    } else if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz ||
         bufory.widoczne.capacity() < o.indeksy.size()) {
         const auto od = static_cast<std::size_t>(ia - t.i0), do_ = static_cast<std::size_t>(ib - t.i0);
         if (poczatki) {
@@ -318,6 +372,7 @@ void narysuj_wiersze(const zakres_rysowania& z, const bryla_widzenia& bryla, std
     }
     if (ile == 0)
         return;
+    bufory.komorek += ile / na_komorke;
     if (o.polozenia_calkowite.empty())
         glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
     else
@@ -391,7 +446,8 @@ void rysuj_teren_z_buforow()
                              z->z0,
                              bity(skala),
                              bity(poziom_odniesienia),
-                             ksztalt_platu};
+                             ksztalt_platu,
+                             poziomy_szczegolow};
     std::array<GLfloat, 4> biezacy;
     glGetFloatv(GL_CURRENT_COLOR, biezacy.data());
     const barwa biezaca{biezacy[0], biezacy[1], biezacy[2]};
@@ -411,8 +467,10 @@ void rysuj_teren_z_buforow()
         rysuj_teren_wprost();
         return;
     }
-    const bryla_widzenia bryla = biezaca_bryla();
-    zbuduj_widoczne(*z, bryla);
+    const widok_klatki widok = biezacy_widok();
+    const bryla_widzenia bryla(widok.widok, widok.rzut);
+    bufory.komorek = 0;
+    zbuduj_widoczne(*z, bryla, widok);
     narysuj(*z, bryla, biezaca);
     ogranicz_pamiec();
 }
@@ -425,5 +483,7 @@ void zwolnij_bufory()
 }
 
 bool bufory_bez_pamieci() { return bufory.bez_pamieci; }
+
+std::size_t komorki_klatki() { return bufory.komorek; }
 
 }  // namespace obiekty

@@ -11,6 +11,7 @@ std::int32_t kolumny = 0;
 double skala = 0.0;
 double poziom_odniesienia = 0.0;
 double skala_widoku = 1.0;
+bool poziomy_szczegolow = false;
 std::int32_t depresje_od = 0, depresje_do = 0;
 std::int32_t doliny_od = 0, doliny_do = 0;
 std::int32_t wyzyny_od = 0, wyzyny_do = 0;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "obiekty.h"
+#include "poziomy_szczegolow.h"
 
 namespace obiekty {
 
@@ -55,6 +56,8 @@ void odcinek::zwolnij()
     tablica<std::uint32_t>().swap(poczatki_kawalkow);
     jednolita = false;
     od_poczatku = false;
+    poziomy = {};
+    zgrubny = false;
 }
 
 bool kolor_przechodzi() { return (wyroznienie == 0 && koloruj) || wyroznienie < 0 || wyroznienie > 4; }
@@ -514,7 +517,8 @@ std::int32_t wez_miejsce(odcinki_klatki& k)
 
 }  // namespace
 
-void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, const barwa& poczatek)
+void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, const barwa& poczatek,
+                 const poziomy_platu& poziomy)
 {
     const obszar_platu t = k.obszar(z, nr);
     const std::int32_t miejsce = wez_miejsce(k);
@@ -523,8 +527,15 @@ void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, c
     o.plat = static_cast<std::uint32_t>(nr);
     pudlo p = k.platy[nr].p;
     try {
-        // A tile of no cell drawn needs no vertex.
-        if (const std::size_t rysowanych = policz_rysowane(z, t, o); rysowanych > 0) {
+        if (!poziomy.zwykly()) {
+            // Its box is the one of all its cells.
+            if (!k.platy[nr].wysokosci_znane) {
+                zmierz_plat(k, z, nr);
+                p = k.platy[nr].p;
+            }
+            zbuduj_zgrubnie(z, t, o, poziomy, poczatek);
+            ++zbudowane_platy.zgrubnie;
+        } else if (const std::size_t rysowanych = policz_rysowane(z, t, o); rysowanych > 0) {
             bool zbudowany;
             if (kolor_przechodzi() && wyroznienie != 0) {
                 // No colour is ever set: every vertex keeps the frame's first.
@@ -539,7 +550,8 @@ void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, c
                 zbuduj_ogolnie(k, z, t, o, poczatek, rysowanych);
             ++(zbudowany ? zbudowane_platy.po_punktach : zbudowane_platy.ogolnie);
         }
-        policz_kawalki(z, t, o, p);
+        if (poziomy.zwykly())
+            policz_kawalki(z, t, o, p);
     } catch (...) {
         o.zwolnij();
         k.wolne.push_back(miejsce);

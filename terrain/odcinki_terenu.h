@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,11 +89,24 @@ struct ksztalt_platow {
 extern ksztalt_platow ksztalt_platu;
 
 // Tiles built so far each way: one vertex per grid point, or the general
-// way where a vertex can keep the colour of the one before it.
+// way where a vertex can keep the colour of the one before it, or coarse
+// (poziomy_szczegolow.h).
 struct liczniki_budowy {
-    std::size_t po_punktach = 0, ogolnie = 0;
+    std::size_t po_punktach = 0, ogolnie = 0, zgrubnie = 0;
 };
 extern liczniki_budowy zbudowane_platy;
+
+// A tile's level of detail: its cells drawn every 2^poziom cells of the
+// stride, and the level of each edge's points (top, bottom, left, right: at
+// rows i0 and i1, columns j0 and j1), coarser where a neighbour is drawn
+// coarser, so that the edges meet. All zero: the tile's cells as they are.
+struct poziomy_platu {
+    std::int8_t poziom = 0;
+    std::array<std::int8_t, 4> krawedzie{};
+    bool zwykly() const { return poziom == 0 && krawedzie == std::array<std::int8_t, 4>{}; }
+    bool operator==(const poziomy_platu&) const = default;
+};
+enum krawedz : std::size_t { gorna, dolna, lewa, prawa };
 
 // The cells of one tile: rows [i0, i1), columns [j0, j1).
 struct obszar_platu {
@@ -120,6 +134,11 @@ struct odcinek {
     tablica<GLfloat> wysokosci_kawalkow;
     std::uint64_t uzyty = 0;   // the last frame that drew it
     bool od_poczatku = false;  // its colours depend on the colour the frame starts with
+    // What a coarse tile was built for (poziomy_szczegolow.h): its level and
+    // its edges' levels. A coarse tile is drawn whole, in one call, and has
+    // no runs.
+    poziomy_platu poziomy{};
+    bool zgrubny = false;
 
     std::size_t pamiec() const;
     void zwolnij();
@@ -131,6 +150,9 @@ struct plat {
     pudlo p;
     bool wysokosci_znane = false;
     std::int32_t nr = -1;  // its arrays in odcinki_klatki::odcinki, or none
+    // The level of detail it was last drawn at, and what it is drawn with in
+    // the current frame.
+    poziomy_platu poziomy{};
 };
 
 // Arrays a build reuses from one tile to the next.
@@ -195,9 +217,11 @@ std::optional<barwa> barwa_przed(odcinki_klatki& k, const zakres_rysowania& z, s
 // poczatek.
 barwa barwa_na_koncu(odcinki_klatki& k, const zakres_rysowania& z, const barwa& poczatek);
 
-// Builds tile nr's arrays, the frame starting with poczatek. Throws
-// std::bad_alloc and leaves the tile unbuilt when memory runs out.
-void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, const barwa& poczatek);
+// Builds tile nr's arrays at the given levels of detail (none: its cells as
+// they are), the frame starting with poczatek. Throws std::bad_alloc and
+// leaves the tile unbuilt when memory runs out.
+void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, const barwa& poczatek,
+                 const poziomy_platu& poziomy = {});
 
 // Drops tile nr's arrays.
 void zwolnij_plat(odcinki_klatki& k, std::size_t nr);

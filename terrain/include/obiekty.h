@@ -35,6 +35,10 @@ extern double poziom_odniesienia;
 // Scene units a grid unit takes, across and up alike: a large raster is
 // drawn smaller, so that it lies whole in the view.
 extern double skala_widoku;
+// Whether tiles whose cells come out smaller than a few pixels may be drawn
+// at a coarser stride (a raster's level of detail). A .ckrv map keeps false:
+// every cell at the chosen stride, as it has always been drawn.
+extern bool poziomy_szczegolow;
 
 // Band bounds: depressions, valleys, uplands, mountains (from, to).
 extern std::int32_t depresje_od, depresje_do;

@@ -18,6 +18,8 @@ constexpr std::array<float, 16> jednostkowa{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 
 constexpr std::array<float, 16> pomniejszenie{1e-9f, 0, 0, 0, 0, 1e-9f, 0, 0, 0, 0, 1e-9f, 0, 0, 0, 0, 1};
 std::array<float, 16> macierz_widoku = jednostkowa;
 std::array<float, 16> macierz_rzutu = pomniejszenie;
+constexpr std::array<int, 4> okno_startu{0, 0, 615, 491};
+std::array<int, 4> okno = okno_startu;
 
 struct tablica {
     bool wlaczona = false;
@@ -138,7 +140,13 @@ void ustaw_macierze(const std::array<float, 16>& widok, const std::array<float, 
     macierz_rzutu = rzut;
 }
 
-void domyslne_macierze() { ustaw_macierze(jednostkowa, pomniejszenie); }
+void domyslne_macierze()
+{
+    ustaw_macierze(jednostkowa, pomniejszenie);
+    okno = okno_startu;
+}
+
+void ustaw_okno(const std::array<int, 4>& o) { okno = o; }
 
 int rysowan_z_tablic() { return liczba_rysowan_z_tablic; }
 
@@ -218,6 +226,14 @@ void GLAPIENTRY glGetFloatv(GLenum pname, GLfloat* params)
     default:
         ++liczba_bledow;
     }
+}
+
+void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params)
+{
+    if (pname == GL_VIEWPORT)
+        std::copy(okno.begin(), okno.end(), params);
+    else
+        ++liczba_bledow;
 }
 
 void GLAPIENTRY glEnableClientState(GLenum cap)

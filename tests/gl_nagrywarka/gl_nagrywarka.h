@@ -70,6 +70,9 @@ std::vector<prymityw> elementy(const std::vector<prymityw>& p);
 // point well inside the view volume.
 void ustaw_macierze(const std::array<float, 16>& widok, const std::array<float, 16>& rzut);
 void domyslne_macierze();
+// The viewport glGetIntegerv reports: the window's client at start by
+// default (domyslne_macierze puts it back).
+void ustaw_okno(const std::array<int, 4>& okno);
 // Array draws recorded so far (glDrawElements calls).
 int rysowan_z_tablic();
 

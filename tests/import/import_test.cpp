@@ -354,6 +354,8 @@ TEST_F(Import, NodataCellsAreMaskedAndNoCellTouchingThemIsDrawn)
     ASSERT_EQ(brak_danych.liczba_wierszy(), wysokosci.liczba_wierszy());
     EXPECT_EQ(oznaczone(), braki);
     EXPECT_EQ(wysokosci[1][1], 50 + 3) << "nodata keeps the lowest valid height, column 0 row 3";
+    // Every cell, as a view near enough for all of them draws it.
+    poziomy_szczegolow = false;
 
     for (const char* tryb : {"siatka", "wypelnienie"})
         for (std::int32_t krok = 1; krok <= 3; ++krok)

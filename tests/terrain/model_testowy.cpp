@@ -26,6 +26,7 @@ void wyzeruj_model()
     skala = 0.0;
     poziom_odniesienia = 0.0;
     skala_widoku = 1.0;
+    poziomy_szczegolow = false;
     depresje_od = depresje_do = doliny_od = doliny_do = 0;
     wyzyny_od = wyzyny_do = gory_od = gory_do = 0;
     tryb_rysowania.clear();

@@ -1,0 +1,261 @@
+// A raster's level of detail: the level a tile's cells take, edges that
+// meet between tiles at any two levels, a view going back and forth across
+// the threshold, voids at coarse levels, and every cell exactly as
+// without it where cells come out large.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "bufory_terenu.h"
+#include "gl_nagrywarka.h"
+#include "model_testowy.h"
+#include "odcinki_terenu.h"
+#include "poziomy_szczegolow.h"
+#include "rysowanie.h"
+#include "widok_testowy.h"
+
+using namespace obiekty;
+
+namespace {
+
+// A raster-like model of k x w cells in tiles of 8 x 8: rolling heights
+// (flat: 0 and 1 alternating), points without data where dziury says.
+void rzezba(std::int32_t k, std::int32_t w, bool plaska = false, bool (*dziury)(std::int32_t, std::int32_t) = nullptr)
+{
+    wiersze = w;
+    kolumny = k;
+    skala = 1.0;
+    depresje_od = -100, depresje_do = 0, doliny_od = 0, doliny_do = 20;
+    wyzyny_od = 20, wyzyny_do = 50, gory_od = 50, gory_do = 200;
+    ksztalt_platu = {64, 8};
+    wysokosci.zmien_wymiary(static_cast<std::size_t>(k + 1), static_cast<std::size_t>(w + 1));
+    for (std::int32_t c = 0; c <= k; ++c)
+        for (std::int32_t r = 0; r <= w; ++r)
+            wysokosci[c][r] = plaska ? (c + r) % 2
+                                     : static_cast<std::int32_t>(40 * std::sin(c * 0.3) + 30 * std::cos(r * 0.23)) +
+                                           (c * r) % 7;
+    wysokosci.zmieniono();
+    brak_danych.zwolnij();
+    if (dziury) {
+        brak_danych.zmien_wymiary(wysokosci.size(), wysokosci.liczba_wierszy());
+        for (std::int32_t c = 0; c <= k; ++c)
+            for (std::int32_t r = 0; r <= w; ++r)
+                if (dziury(c, r))
+                    brak_danych.ustaw(static_cast<std::size_t>(c), static_cast<std::size_t>(r));
+    }
+    tryb_rysowania = "wypelnienie";
+    precyzja = 1;
+    poziomy_szczegolow = true;
+}
+
+// Scattered points and a line across tiles' edges.
+bool dziury(std::int32_t c, std::int32_t r) { return (c * 5 + r * 3) % 29 == 0 || (r == 20 && c > 10 && c < 40); }
+
+// Pixels across a grid unit seen from straight above at the default
+// distance in the default 615 x 491 viewport, drawn skala as large: the
+// frustum's 4.81 over the distance 900, times half the width.
+constexpr double piksele_na_skale = 2 * 100.0 / 41.6 * 615 / 2 / 900;
+
+void z_gory(double piksele)
+{
+    const auto w = testy::widok_z_gory(90, 0, static_cast<float>(piksele / piksele_na_skale));
+    nagrywarka::ustaw_macierze(w.model, w.rzut);
+}
+
+std::size_t zbudowanych()
+{
+    return zbudowane_platy.po_punktach + zbudowane_platy.ogolnie + zbudowane_platy.zgrubnie;
+}
+
+class PoziomySzczegolow : public testy::ModelTerenu {
+protected:
+    void TearDown() override
+    {
+        nagrywarka::domyslne_macierze();
+        testy::ModelTerenu::TearDown();
+    }
+};
+
+TEST(PoziomDla, IsTheFinestWithCellsOfThreePixelsAndHoldsUntilPassedByTheMargin)
+{
+    struct przypadek {
+        double piksele;
+        int obecny, najwyzszy, poziom;
+    };
+    for (const auto& p : std::initializer_list<przypadek>{
+             {3.0, 0, 8, 0},    {20.0, 0, 8, 0},  {2.5, 0, 8, 0},  // within the margin below 3
+             {2.3, 0, 8, 1},    {1.5, 0, 8, 1},   {1.4, 0, 8, 2},  {0.1, 0, 8, 5},
+             {2.9, 1, 8, 1},  // finer only once cells reach 3 pixels
+             {3.0, 1, 8, 0},    {7.0, 2, 8, 0},   {1.2, 1, 8, 1},  {1.15, 1, 8, 2},
+             {0.01, 0, 4, 4},  // never past the tile's coarsest
+             {0.0, 0, 3, 3},    {std::nan(""), 2, 3, 3},  // nothing on screen
+             {INFINITY, 3, 8, 0},  // the eye inside it
+         }) {
+        SCOPED_TRACE(std::to_string(p.piksele) + " px at level " + std::to_string(p.obecny));
+        EXPECT_EQ(poziom_dla(p.piksele, p.obecny, p.najwyzszy), p.poziom);
+    }
+}
+
+// A tile's vertices on the line x = const (wzdluz_x false: z = const), as
+// (the other coordinate, height), from the cells it draws.
+std::map<float, float> na_krawedzi(const odcinek& o, bool pionowa, float polozenie)
+{
+    std::map<float, float> punkty;
+    for (const GLushort v : o.indeksy) {
+        const float x = o.polozenia.empty() ? static_cast<float>(o.polozenia_calkowite[3 * v]) : o.polozenia[3 * v];
+        const float y =
+            o.polozenia.empty() ? static_cast<float>(o.polozenia_calkowite[3 * v + 1]) : o.polozenia[3 * v + 1];
+        const float z =
+            o.polozenia.empty() ? static_cast<float>(o.polozenia_calkowite[3 * v + 2]) : o.polozenia[3 * v + 2];
+        if ((pionowa ? x : z) == polozenie)
+            punkty[pionowa ? z : x] = y;
+    }
+    return punkty;
+}
+
+// How far the points of a lie off the polyline b, which spans them all.
+float odstep(const std::map<float, float>& a, const std::map<float, float>& b)
+{
+    float najwiecej = 0;
+    for (const auto& [t, y] : a) {
+        auto nad = b.lower_bound(t);
+        if (nad == b.end())
+            return INFINITY;
+        if (nad->first == t) {
+            najwiecej = std::max(najwiecej, std::abs(nad->second - y));
+            continue;
+        }
+        if (nad == b.begin())
+            return INFINITY;
+        const auto pod = std::prev(nad);
+        const float na_linii = pod->second + (nad->second - pod->second) * (t - pod->first) / (nad->first - pod->first);
+        najwiecej = std::max(najwiecej, std::abs(na_linii - y));
+    }
+    return najwiecej;
+}
+
+TEST_F(PoziomySzczegolow, NeighbouringTilesEdgesMeetAtEveryPairOfLevels)
+{
+    rzezba(48, 48);
+    const auto z = *zakres_terenu();
+    for (const bool pionowa : {true, false})
+        for (int la = 0; la <= 3; ++la)
+            for (int lb = 0; lb <= 3; ++lb)
+                for (const bool zszyte : {true, false}) {
+                    SCOPED_TRACE(std::string(pionowa ? "side by side" : "one above the other") + ", levels " +
+                                 std::to_string(la) + " and " + std::to_string(lb) + (zszyte ? "" : " unstitched"));
+                    odcinki_klatki k;
+                    uloz_platy(k, z);
+                    const std::size_t a = 7, b = pionowa ? a + 1 : a + static_cast<std::size_t>(k.w_pasie);
+                    const auto wspolny = static_cast<std::int8_t>(zszyte ? std::max(la, lb) : 0);
+                    poziomy_platu pa{static_cast<std::int8_t>(la), {}}, pb{static_cast<std::int8_t>(lb), {}};
+                    pa.krawedzie.fill(pa.poziom);
+                    pb.krawedzie.fill(pb.poziom);
+                    pa.krawedzie[pionowa ? prawa : dolna] = std::max(pa.poziom, wspolny);
+                    pb.krawedzie[pionowa ? lewa : gorna] = std::max(pb.poziom, wspolny);
+                    zbuduj_plat(k, z, a, barwa{}, pa);
+                    zbuduj_plat(k, z, b, barwa{}, pb);
+                    const obszar_platu t = k.obszar(z, a);
+                    const float linia = pionowa ? static_cast<float>(t.j1 * z.s - z.x0)
+                                                : static_cast<float>(t.i1 * z.s - z.z0);
+                    const auto ka = na_krawedzi(k.odcinki[static_cast<std::size_t>(k.platy[a].nr)], pionowa, linia);
+                    const auto kb = na_krawedzi(k.odcinki[static_cast<std::size_t>(k.platy[b].nr)], pionowa, linia);
+                    ASSERT_GE(ka.size(), 2u);
+                    ASSERT_GE(kb.size(), 2u);
+                    EXPECT_EQ(ka.begin()->first, kb.begin()->first);
+                    EXPECT_EQ(ka.rbegin()->first, kb.rbegin()->first);
+                    const float przerwa = std::max(odstep(ka, kb), odstep(kb, ka));
+                    if (zszyte || la == lb)
+                        EXPECT_LT(przerwa, 1e-3f);
+                    else
+                        EXPECT_GT(przerwa, 0.1f) << "the heights vary, so an edge left as it is shows a gap";
+                }
+}
+
+TEST_F(PoziomySzczegolow, AViewGoingBackAndForthAcrossTheThresholdBuildsOnlyWhenPassedByTheMargin)
+{
+    rzezba(64, 64, true);
+    const auto z = *zakres_terenu();
+    const std::size_t wszystkie = static_cast<std::size_t>(z.wierszy_komorek() * z.kolumn_komorek());
+    const auto klatka = [](double piksele) {
+        z_gory(piksele);
+        nagrywarka::wyczysc();
+        const std::size_t przed = zbudowanych();
+        rysuj_teren();
+        return zbudowanych() - przed;
+    };
+    const std::size_t platy = klatka(2.8);
+    EXPECT_GT(platy, 40u);
+    EXPECT_EQ(komorki_klatki(), wszystkie) << "cells of 2.8 pixels are within the margin of 3";
+    EXPECT_EQ(klatka(2.0), platy) << "every tile turns coarser";
+    EXPECT_LT(komorki_klatki(), wszystkie / 3);
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(klatka(2.8), 0u) << "cells of 5.6 pixels at the coarse level stay so until 3 at the fine one";
+        EXPECT_EQ(klatka(2.0), 0u);
+    }
+    EXPECT_EQ(klatka(3.1), platy) << "from 3 pixels on, every cell";
+    EXPECT_EQ(komorki_klatki(), wszystkie);
+    EXPECT_EQ(klatka(2.6), 0u);
+    EXPECT_EQ(klatka(3.5), 0u);
+    EXPECT_EQ(nagrywarka::bledy(), 0);
+}
+
+TEST_F(PoziomySzczegolow, ACoarseCellWithACornerWithoutDataIsLeftOutAndScatteredVoidsLeaveTheRest)
+{
+    rzezba(64, 64, false, dziury);
+    for (const char* tryb : {"wypelnienie", "siatka"})
+        for (const double piksele : {1.0, 0.5, 0.2}) {
+            SCOPED_TRACE(std::string(tryb) + " at " + std::to_string(piksele) + " px");
+            tryb_rysowania = tryb;
+            z_gory(piksele);
+            nagrywarka::wyczysc();
+            rysuj_teren();
+            const auto z = *zakres_terenu();
+            EXPECT_LT(komorki_klatki(), static_cast<std::size_t>(z.wierszy_komorek() * z.kolumn_komorek()) / 3);
+            std::set<std::pair<double, double>> rogi;
+            for (const auto& p : nagrywarka::elementy(nagrywarka::prymitywy()))
+                for (const auto& w : p.wierzcholki) {
+                    const auto c = static_cast<std::size_t>(w.p.x + static_cast<double>(z.x0));
+                    const auto r = static_cast<std::size_t>(w.p.z + static_cast<double>(z.z0));
+                    ASSERT_FALSE(brak_danych(c, r)) << "a cell drawn with a corner at " << c << "," << r;
+                    rogi.insert({w.p.x, w.p.z});
+                }
+            // About one point in 29 has no data, so most of the lattice's
+            // cells have four corners with data.
+            EXPECT_GT(rogi.size(), 30u);
+        }
+}
+
+TEST_F(PoziomySzczegolow, WhereEveryCellComesOutThreePixelsOrMoreTheFrameIsCallForCallTheFullDetailOne)
+{
+    rzezba(64, 64, false, dziury);
+    for (const char* tryb : {"wypelnienie", "siatka"})
+        for (const std::int32_t krok : {1, 2})
+            for (const float pochylenie : {90.0f, 50.0f}) {
+                SCOPED_TRACE(std::string(tryb) + " stride " + std::to_string(krok) + " pitch " +
+                             std::to_string(pochylenie));
+                tryb_rysowania = tryb;
+                precyzja = krok;
+                // Cells of a grid unit at least 3.5 pixels across at the far
+                // end of the tilted view.
+                const auto w = testy::widok_z_gory(pochylenie, 30, 4.0f);
+                nagrywarka::ustaw_macierze(w.model, w.rzut);
+                const auto klatka = [](bool szczegoly) {
+                    poziomy_szczegolow = szczegoly;
+                    nagrywarka::wyczysc();
+                    rysuj_teren();
+                    return nagrywarka::wywolania();
+                };
+                const std::size_t zgrubnie = zbudowane_platy.zgrubnie;
+                const auto pelna = klatka(false);
+                EXPECT_EQ(klatka(true), pelna);
+                EXPECT_EQ(zbudowane_platy.zgrubnie, zgrubnie);
+                EXPECT_GT(pelna.size(), 100u);
+            }
+}
+
+}  // namespace
