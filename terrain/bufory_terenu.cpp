@@ -31,6 +31,12 @@
 // inner vertex starts the next segment and ends the one before exactly as in
 // the strip, so the same pixels are lit.
 //
+// A raster (poziomy_szczegolow in the model) draws a tile whose cells come
+// out under 3 pixels across at a coarser level, whole in one call, its edges
+// stitched to its neighbours' in view (poziomy_szczegolow.h); a tile is
+// built again when its level or an edge's changes. Where every tile in view
+// keeps its cells, the frame is the one above, call for call.
+//
 // The buffers never take more than their share of the map's memory budget
 // (budzet_pamieci_mapy), at most najwiecej_buforow. Built tiles not drawn in
 // the current frame are dropped, oldest first, while the buffers hold more

@@ -1,9 +1,11 @@
 #pragma once
 
 // The pieces of the buffered terrain drawing and how each is built
-// (bufory_terenu.cpp tells how the drawing uses them): the frame's tiles,
-// the colour a tile's row starts with, and a tile's vertex, colour and index
-// arrays.
+// (bufory_terenu.cpp tells how the drawing uses them). By file:
+// odcinki_terenu.cpp the buffers' memory and the frame's tiles and their
+// boxes; barwy_wierszy.cpp the colour each row of cells leaves current;
+// budowa_platu.cpp a tile's vertex, colour and index arrays;
+// poziomy_szczegolow.cpp a raster's coarse tiles.
 
 #include <GL/gl.h>
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "obiekty.h"
+#include "punkty_platu.h"
 
 namespace obiekty {
 
@@ -77,11 +78,6 @@ void punkty_boku(std::int64_t od, std::int64_t do_, int poziom, tablica<std::int
     punkty.push_back(do_);
 }
 
-std::int32_t wysokosc_w(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz)
-{
-    return wysokosci.wiersz(static_cast<std::size_t>(wiersz * z.s))[kolumna * z.s];
-}
-
 bool brak_w(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz)
 {
     return (*z.braki)(static_cast<std::size_t>(kolumna * z.s), static_cast<std::size_t>(wiersz * z.s));
@@ -109,7 +105,7 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
     for (std::size_t b = 0; b < nk; ++b)
         for (std::size_t a = 0; a < nw; ++a) {
             const std::int64_t c = kolumny_siatki[b], r = wiersze_siatki[a];
-            const std::int32_t h = wysokosc_w(z, c, r);
+            const std::int32_t h = wysokosc(z, c, r);
             GLfloat* v = o.polozenia.data() + 3 * numer(b, a);
             v[0] = static_cast<GLfloat>(c * z.s - z.x0);
             v[1] = static_cast<GLfloat>(wysokosc_rysowana(h));
@@ -128,7 +124,7 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
     // neighbour's goes onto the line between them, unless one of the two has
     // no data (the neighbour draws no cell there).
     const auto zszyj = [&](int poziom, std::int64_t od, std::int64_t do_, const tablica<std::int64_t>& punkty,
-                           auto&& wierzcholek, auto&& wysokosc, auto&& brak) {
+                           auto&& wierzcholek, auto&& wysokosc_na, auto&& brak) {
         if (poziom <= p.poziom)
             return;
         const std::int64_t krok = std::int64_t{1} << poziom;
@@ -140,7 +136,7 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
             const std::int64_t xb = std::min(xa + krok, do_);
             if (z.braki && (brak(xa) || brak(xb)))
                 continue;
-            const double ya = wysokosc_rysowana(wysokosc(xa)), yb = wysokosc_rysowana(wysokosc(xb));
+            const double ya = wysokosc_rysowana(wysokosc_na(xa)), yb = wysokosc_rysowana(wysokosc_na(xb));
             const double y = ya + (yb - ya) * static_cast<double>(x - xa) / static_cast<double>(xb - xa);
             o.polozenia[3 * wierzcholek(q) + 1] = static_cast<GLfloat>(y);
         }
@@ -150,14 +146,14 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
         const std::int64_t r = wiersze_siatki[a];
         zszyj(
             p.krawedzie[e], t.j0, t.j1, kolumny_siatki, [&](std::size_t b) { return numer(b, a); },
-            [&](std::int64_t c) { return wysokosc_w(z, c, r); }, [&](std::int64_t c) { return brak_w(z, c, r); });
+            [&](std::int64_t c) { return wysokosc(z, c, r); }, [&](std::int64_t c) { return brak_w(z, c, r); });
     }
     for (const krawedz e : {lewa, prawa}) {
         const std::size_t b = e == lewa ? 0 : nk - 1;
         const std::int64_t c = kolumny_siatki[b];
         zszyj(
             p.krawedzie[e], t.i0, t.i1, wiersze_siatki, [&](std::size_t a) { return numer(b, a); },
-            [&](std::int64_t r) { return wysokosc_w(z, c, r); }, [&](std::int64_t r) { return brak_w(z, c, r); });
+            [&](std::int64_t r) { return wysokosc(z, c, r); }, [&](std::int64_t r) { return brak_w(z, c, r); });
     }
 
     // One colour for all needs no colour array.

@@ -16,6 +16,11 @@
 //   bench_klatki --raster-frames [frames] a full SRTM 1" tile seen whole,
 //                                         edge-on and from above, strides 1,
 //                                         2 and 6, beside the floor
+//   bench_klatki --lod-frames FRAMES SAMPLE
+//                                         a full tile and a mosaic of nine
+//                                         seen whole and near, strides 1 and
+//                                         2, the cells drawn, beside the
+//                                         sample map SAMPLE at stride 1
 //   bench_klatki --write-map SIDE PATH    writes the benchmark's map of that
 //                                         side, for profiling a --start
 //
@@ -44,6 +49,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -704,6 +710,110 @@ int klatki_rastra(int ile, int argc, char** argv)
     std::filesystem::remove_all(folder);
     std::_Exit(0);  // the window and the GL need no tidying
 }
+
+// A raster's level of detail: a full tile and a mosaic of nine seen whole
+// (the start view's distance, pitched 30°) and zoomed in (as near as the
+// near plane lets, pitched 30°), the yaw turning, strides 1 and 2, mesh,
+// both clients; beside the bundled sample map at stride 1 in the same
+// client. The cells drawn are the frame's median; the buffers' memory is
+// beside what the same view holds drawn in full.
+int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
+{
+    const std::string folder = plik_tymczasowy("mozaika");
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> kafle;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            kafle.push_back(folder + "/N" + std::to_string(49 + r) + "E0" + std::to_string(20 + c) + ".hgt");
+            zapisz_hgt(kafle.back(), 3601);
+        }
+    TAplikacja aplikacja(argc, argv);
+    import_rastra::zarejestruj_import_rastrow();
+    TOpenGL okno(QList<QByteArray>{QByteArray(argv[0])});
+    przygotuj_okno(okno);
+
+    std::printf("Level of detail: the view turning (the yaw advancing %.0f° a frame), pitched 30°, mesh, band "
+                "colouring on, light off; median of %d frames after %d of warm-up, each beside its floor as above. "
+                "\"whole\" is the start view's distance; \"near\" is as near as the near plane lets. Cells: the "
+                "frame's drawn cells (a coarse tile's lattice cells one each) and the window's pixels per cell. "
+                "Sample: the frame over that of the bundled 256² sample map at stride 1 in the same client "
+                "(CPU). Buffers: the bytes the view's tiles hold, beside the same view drawn in full.\n\n",
+                obrot_na_klatke, ile, klatki_rozgrzewki);
+    naglowek_tabeli({"map", "view", "stride", "client", "cells", "pixels a cell", "frame CPU", "frame wall",
+                     "floor CPU", "CPU ratio", "over sample", "buffers", "in full"});
+    std::fflush(stdout);
+    struct mapa {
+        const char* nazwa;
+        QList<QByteArray> pliki;
+    };
+    std::vector<mapa> mapy{{"sample 256²", {QByteArray(probka)}}, {"tile 3601²", {}}, {"mosaic 10801²", {}}};
+    mapy[1].pliki.push_back(QByteArray::fromStdString(kafle[4]));
+    for (const std::string& k : kafle)
+        mapy[2].pliki.push_back(QByteArray::fromStdString(k));
+    std::map<int, double> probki;  // the sample's frame CPU by client width
+    for (const mapa& m : mapy) {
+        okno.otworz_mapy(m.pliki);
+        QApplication::processEvents();
+        const bool probka_mapy = &m == &mapy.front();
+        for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
+            ustaw_rozmiar(okno, klient.width(), klient.height());
+            for (const bool blisko : {false, true}) {
+                if (probka_mapy && blisko)
+                    continue;
+                for (const int krok : {1, 2}) {
+                    if (probka_mapy && krok != 1)
+                        continue;
+                    wiersz_klatek w{klient, krok, "siatka", {}, {}};
+                    obiekty::ustaw_precyzje(krok);
+                    obiekty::ustaw_tryb_rysowania(w.tryb);
+                    // Near: the map's centre just past the near plane.
+                    okno.Odleglosc = blisko ? static_cast<std::int32_t>(100 - obiekty::widok_blisko_mapy() * 1.5)
+                                            : static_cast<std::int32_t>(-800);
+                    std::vector<double> komorki;
+                    okno.Powierzchnia->makeCurrent();
+                    okno.spinx = pochylenie;
+                    okno.spiny = 0;
+                    double szczyt = 0;
+                    for (int n = -klatki_rozgrzewki; n < ile; ++n) {
+                        okno.spiny += obrot_na_klatke;
+                        chwila klatka, podloga;
+                        klatka_i_podloga(okno, klatka, podloga, szczyt);
+                        if (n >= 0) {
+                            w.klatki.push_back(klatka);
+                            w.podloga.push_back(podloga);
+                            komorki.push_back(static_cast<double>(obiekty::komorki_klatki()));
+                        }
+                    }
+                    // The same last view drawn in full, for its buffers.
+                    const std::size_t bufory = obiekty::pamiec_buforow();
+                    const bool szczegoly = obiekty::poziomy_szczegolow;
+                    obiekty::poziomy_szczegolow = false;
+                    okno.RysujScene();
+                    glFinish();
+                    const std::size_t w_pelni = obiekty::pamiec_buforow();
+                    obiekty::poziomy_szczegolow = szczegoly;
+                    obiekty::zwolnij_bufory();
+                    okno.Powierzchnia->doneCurrent();
+                    const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
+                    if (probka_mapy)
+                        probki[klient.width()] = k.procesor;
+                    const double c = mediana(komorki);
+                    std::printf("| %s | %s | %d | %d×%d | %.0f | %.1f | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× | "
+                                "%.1f MiB | %.1f MiB |\n",
+                                m.nazwa, blisko ? "near" : "whole", krok, klient.width(), klient.height(), c,
+                                static_cast<double>(klient.width()) * klient.height() / std::max(1.0, c), k.procesor,
+                                k.sciana, p.procesor, k.procesor / p.procesor, k.procesor / probki[klient.width()],
+                                static_cast<double>(bufory) / mib, static_cast<double>(w_pelni) / mib);
+                    std::fflush(stdout);
+                }
+            }
+        }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    std::filesystem::remove_all(folder);
+    std::_Exit(0);  // the window and the GL need no tidying
+}
 #endif
 
 // Each map in a process of its own, so that its memory is all its own.
@@ -774,6 +884,8 @@ int main(int argc, char** argv)
 #ifdef MELVAN_GDAL
     if (opcja == "--raster-frames")
         return klatki_rastra(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, argc, argv);
+    if (opcja == "--lod-frames" && argc > 3)
+        return klatki_szczegolow(std::max(1, std::atoi(argv[2])), argv[3], argc, argv);
 #endif
     const bool start_up = opcja != "--frames", ramki = opcja != "--start-up";
 
