@@ -737,7 +737,7 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                 "\"whole\" is the start view's distance; \"near\" is as near as the near plane lets. Cells: the "
                 "frame's drawn cells (a coarse tile's lattice cells one each) and the window's pixels per cell. "
                 "Sample: the frame over that of the bundled 256² sample map at stride 1 in the same client "
-                "(CPU). Buffers: the bytes the view's tiles hold, beside the same view drawn in full.\n\n",
+                "(CPU). Buffers: the bytes the last view's tiles hold, built alone, beside the same view drawn in full.\n\n",
                 obrot_na_klatke, ile, klatki_rozgrzewki);
     naglowek_tabeli({"map", "view", "stride", "client", "cells", "pixels a cell", "frame CPU", "frame wall",
                      "floor CPU", "CPU ratio", "over sample", "buffers", "in full"});
@@ -784,7 +784,9 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                             komorki.push_back(static_cast<double>(obiekty::komorki_klatki()));
                         }
                     }
-                    // The same last view drawn in full, for its buffers.
+                    // The last view's buffers alone, and drawn in full.
+                    obiekty::zwolnij_bufory();
+                    okno.RysujScene();
                     const std::size_t bufory = obiekty::pamiec_buforow();
                     const bool szczegoly = obiekty::poziomy_szczegolow;
                     obiekty::poziomy_szczegolow = false;
