@@ -8,7 +8,6 @@
 #include "Stan_opengl.h"
 #include "obiekty.h"
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QShowEvent>
 #include <QTimer>
