@@ -2,6 +2,8 @@
 #include "Okno3d.h"
 #include "Oprogziefrm.h"
 #include "Platforma.h"
+#include "Sterta.h"
+#include "Wiersz_polecen.h"
 #ifdef MELVAN_GDAL
 #include "import_rastra.h"
 #endif
@@ -57,6 +59,8 @@ int main(int argc, char* argv[]) {
     int argc_qt = kafle ? 1 : argc;
     wybierz_platforme(argc_qt, argv);
     TAplikacja aplikacja(argc_qt, argv);
+    // Before any window, and so before the GL driver takes its frames' memory.
+    przygotuj_sterte();
     // The bytes of argv: names need not be valid in the locale. Qt has taken
     // its own options out of argv by now.
     const QList<QByteArray> argumenty = argumenty_programu(kafle ? argc : argc_qt, argv);

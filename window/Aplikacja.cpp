@@ -1,6 +1,5 @@
 #include "Aplikacja.h"
 
-#include "Sterta.h"
 #include "obiekty.h"
 
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <new>
 
 TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
-    przygotuj_sterte();
     // The name, not the display name: on X11 a display name would be
     // appended to every window caption.
     setApplicationName(QString::fromUtf8(tytul_aplikacji));

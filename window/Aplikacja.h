@@ -2,6 +2,8 @@
 
 // The application object and the one place where errors are reported.
 
+#include "Sterta.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -25,6 +27,8 @@ public:
 // Every event, timer tick and command of the program is delivered through
 // notify; an exception that leaves one is shown in the error box there and
 // the program goes on with the next event, unless it is a blad_krytyczny.
+// Whoever builds one that will draw calls przygotuj_sterte() (Sterta.h)
+// next, before any window, as the program start does.
 class TAplikacja : public QApplication {
     Q_OBJECT
 

@@ -2,14 +2,18 @@
 
 // The viewer's main window: menu bar, the two in-window panels, the timers,
 // the GL surface that fills the client area, the frame routine and the
-// mouse and keyboard navigation. It keeps the view state; the terrain model
-// (namespace obiekty) keeps the map and the display settings, changed only
-// through its setters and wczytaj_mapy.
+// mouse and keyboard navigation. It keeps the view state (widok); the
+// terrain model (namespace obiekty) keeps the map and the display settings,
+// changed only through its setters and wczytaj_mapy.
 //
-// The class's code, by concern: Okno3d_start.cpp (construction and the
-// creation sequence), Okno3d_uklad.cpp (menus, panels, timers, dialog,
-// placement), Okno3d_polecenia.cpp (menu commands and drops) and
-// Okno3d_widok.cpp (the frame, the GL state and navigation).
+// The class's code, by concern: Okno3d_start.cpp (construction, the
+// creation sequence, the load of a map), Okno3d_uklad.cpp (menus, panels,
+// timers, dialog, placement), Okno3d_polecenia.cpp (menu commands and drops)
+// and Okno3d_widok.cpp (the frame, the context's set-up, navigation). The
+// view state and its rules are stan_widoku (Stan_widoku.h); the progress
+// dialog of a load is a class of its own (Okno3d_postep.cpp).
+
+#include "Stan_widoku.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -20,7 +24,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -28,7 +31,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QOpenGLWidget;
 class QSpinBox;
 class QTimer;
 class QToolButton;
@@ -37,13 +39,6 @@ class postep_wczytywania_okna;
 
 // Path of the last map loaded (its first file), decoded for display.
 extern QString plik_mapy;
-
-// The files of the last map loaded, the bytes the loader was handed.
-extern QList<QByteArray> pliki_mapy;
-
-// The command line's form for several files as one map: this first, then
-// the paths as they are, not wrapped.
-inline constexpr const char* znacznik_kafli = "--kafle";
 
 // Caption of the main window; a loaded map's name follows it after " - ".
 inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: 1.5.0";
@@ -61,43 +56,6 @@ inline constexpr int najkrotszy_odstep_timera_ms = 10;
 inline constexpr const char* filtr_map = "Plik map cyfrowych KRV (*.ckrv)";
 inline constexpr const char* filtr_modeli_terenu = "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem)";
 inline constexpr const char* filtr_wszystkich = "Wszystkie pliki (*)";
-
-// A path's bytes as text for the caption: decoded as well as they can be,
-// bytes that are no character shown as replacement characters.
-QString nazwa_do_pokazania(const QByteArray& sciezka);
-
-// The caption with the map's files: the first one's path (sciezka) or file
-// name, and " + " the count of the others when there are several.
-QString podpis_z_mapa(const QList<QByteArray>& pliki, bool sciezka);
-
-// The bytes of a path a file dialog hands back decoded: QFile::encodeName
-// where that exists, otherwise each component matched against its folder's
-// entries as decoded, so a name that is not valid in the locale is found.
-QByteArray bajty_sciezki(const QString& sciezka);
-
-// Sets a timer's interval, held to najkrotszy_odstep_timera_ms at least.
-void ustaw_odstep(QTimer& timer, int ms);
-
-// The surface request: RGB 8/8/8 without alpha, 16 depth bits, double
-// buffered, a compatibility profile for the fixed-function pipeline. Must come
-// before the surface first shows; later calls change nothing.
-void ustaw_format_pikseli(QOpenGLWidget& powierzchnia);
-
-// The fixed GL state every frame relies on, in the current context.
-void ustaw_opengl();
-
-// The map named on the command line: the first non-empty argument after the
-// program, less its first and last character (the launcher wraps the path in
-// one extra character on each side). No argument: nothing.
-std::optional<QString> argument_mapy(const QStringList& argumenty);
-std::optional<QByteArray> argument_mapy(const QList<QByteArray>& argumenty);
-
-// The files the command line names: after znacznik_kafli every non-empty
-// argument as it is, otherwise the one of argument_mapy.
-QList<QByteArray> pliki_z_wiersza_polecen(const QList<QByteArray>& argumenty);
-
-// argv as bytes, untouched by any decoding.
-QList<QByteArray> argumenty_programu(int argc, char** argv);
 
 class TOpenGL : public QMainWindow {
     Q_OBJECT
@@ -117,6 +75,8 @@ public:
     void nazwa_pliku(const QString& nazwa);
     // The same for the files of one map, as bytes (several: tiles joined).
     void nazwy_plikow(const QList<QByteArray>& nazwy);
+    // The bytes the last of these handed the loader.
+    const QList<QByteArray>& pliki_mapy() const { return pliki_mapy_; }
 
     // The open command after the dialog, and a drop: loads the map, then
     // puts its file name in the caption and checks "Teren". A failed load
@@ -180,12 +140,13 @@ public:
     void AutoRunTimer();
 
     // --- View state ------------------------------------------------------
-    double spinx = 0.0;  // pitch, degrees, held within 0..90.5 by the mouse
-    double spiny = 0.0;  // yaw, degrees, unbounded
-    std::int32_t Odleglosc = 0;
-    std::int32_t sx = 0, sy = 0;  // last mouse position seen, client pixels
-    std::int32_t przes = 0, przes2 = 0;  // pan in eye space
-    int reszta_kolka = 0;  // the wheel's turn short of a whole notch
+    // Set at creation and changed only by the navigation handlers; its scene
+    // switches follow their check marks (polacz_przelaczniki). The frame
+    // draws what it holds.
+    stan_widoku widok;
+    // The angles under their old names, for the frame benchmark.
+    double& spinx = widok.spinx;
+    double& spiny = widok.spiny;
 
     // --- Components --------------------------------------------------------
     TPowierzchnia* Powierzchnia = nullptr;  // the GL client area
@@ -271,10 +232,12 @@ private:
     void utworz_okno_otwarcia();
     void polacz_polecenia();
     void polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)());
+    void polacz_przelaczniki();
     void wyroznij(QAction* pozycja, std::int32_t tryb);
     void umiesc_okno();
     void FormCreate();
 
     QList<QByteArray> argumenty_;
+    QList<QByteArray> pliki_mapy_;
     postep_wczytywania_okna* wczytywanie_ = nullptr;  // the load under way
 };

@@ -3,6 +3,7 @@
 
 #include "Okno3d.h"
 
+#include "Nazwy_plikow.h"
 #include "Powierzchnia.h"
 #include "obiekty.h"
 
@@ -85,6 +86,19 @@ void TOpenGL::polacz_polecenia() {
             Qt::QueuedConnection);
 }
 
+void TOpenGL::polacz_przelaczniki() {
+    // The mark is the switch as the user sees it and widok the one the frame
+    // reads: whoever sets the mark (a command, the start, the menu's own
+    // flip and its putting back) sets what is drawn, so the two never differ.
+    const auto przelacznik = [this](QAction* pozycja, bool stan_widoku::*pole) {
+        widok.*pole = pozycja->isChecked();
+        connect(pozycja, &QAction::toggled, this, [this, pole](bool wlaczony) { widok.*pole = wlaczony; });
+    };
+    przelacznik(Teren1, &stan_widoku::teren);
+    przelacznik(Poziomzerowy1, &stan_widoku::poziom_zerowy);
+    przelacznik(Ustawowietlenie1, &stan_widoku::oswietlenie);
+}
+
 void TOpenGL::otworz_mape(const QString& sciezka) { otworz_mapy({QFile::encodeName(sciezka)}); }
 
 namespace {
@@ -123,10 +137,14 @@ void TOpenGL::Otwrzmapcyfrow1Click() {
 
 void TOpenGL::Zamknij1Click() { close(); }
 
-void TOpenGL::Teren1Click() { Teren1->setChecked(!Teren1->isChecked()); }
+void TOpenGL::Teren1Click() { Teren1->setChecked(!widok.teren); }
 
-void TOpenGL::Poziomzerowy1Click() { Poziomzerowy1->setChecked(!Poziomzerowy1->isChecked()); }
+void TOpenGL::Poziomzerowy1Click() { Poziomzerowy1->setChecked(!widok.poziom_zerowy); }
 
+// The four highlights and the mesh/fill pair are kept exclusive here, not by
+// a QActionGroup: an exclusive group draws its items as radio items instead
+// of check marks, and it unchecks the others inside the menu's own flip,
+// before the command runs, so the flip could no longer be put back.
 void TOpenGL::wyroznij(QAction* pozycja, std::int32_t tryb) {
     if (pozycja->isChecked()) {
         pozycja->setChecked(false);
@@ -153,9 +171,7 @@ void TOpenGL::Obrtpoziomy1Click() {
         Obrot->stop();
 }
 
-void TOpenGL::Ustawowietlenie1Click() {
-    Ustawowietlenie1->setChecked(!Ustawowietlenie1->isChecked());
-}
+void TOpenGL::Ustawowietlenie1Click() { Ustawowietlenie1->setChecked(!widok.oswietlenie); }
 
 void TOpenGL::Poziomprecyzji1Click() { Panel1->show(); }
 

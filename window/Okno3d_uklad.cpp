@@ -7,7 +7,6 @@
 #include "Okno3d_pomocnicze.h"
 #include "Powierzchnia.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -22,9 +21,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 QFont czcionka_okna(bool pogrubiona) {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -122,12 +118,13 @@ QLabel* etykieta(QWidget* rodzic, const char* nazwa, const char* tekst, QPoint m
     return e;
 }
 
-}  // namespace
-
+// Sets a timer's interval, held to najkrotszy_odstep_timera_ms at least.
 void ustaw_odstep(QTimer& timer, int ms) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(std::max(ms, najkrotszy_odstep_timera_ms));
 }
+
+}  // namespace
 
 void TOpenGL::utworz_powierzchnie() {
     Powierzchnia = new TPowierzchnia(this);
@@ -292,54 +289,6 @@ void TOpenGL::utworz_okno_otwarcia() {
             return {};
         return OpenDialog1->selectedFiles();
     };
-}
-
-namespace {
-
-bool istnieje(const QByteArray& sciezka) {
-    struct stat st {};
-    return ::lstat(sciezka.constData(), &st) == 0;
-}
-
-// The entry of folder whose decoded name is nazwa; empty when none is.
-QByteArray wpis_o_nazwie(const QByteArray& folder, const QString& nazwa) {
-    DIR* katalog = ::opendir(folder.isEmpty() ? "." : folder.constData());
-    if (!katalog)
-        return {};
-    QByteArray wynik;
-    while (const dirent* wpis = ::readdir(katalog)) {
-        const QByteArray bajty(wpis->d_name);
-        if (QFile::decodeName(bajty) == nazwa) {
-            wynik = bajty;
-            break;
-        }
-    }
-    ::closedir(katalog);
-    return wynik;
-}
-
-}  // namespace
-
-QByteArray bajty_sciezki(const QString& sciezka) {
-    const QByteArray wprost = QFile::encodeName(sciezka);
-    if (sciezka.isEmpty() || istnieje(wprost))
-        return wprost;
-    QByteArray wynik = sciezka.startsWith(u'/') ? QByteArray("/") : QByteArray();
-    bool dalej_szukaj = true;
-    for (const QString& czesc : sciezka.split(u'/', Qt::SkipEmptyParts)) {
-        QByteArray bajty = QFile::encodeName(czesc);
-        if (dalej_szukaj && !istnieje(wynik + bajty)) {
-            if (const QByteArray wpis = wpis_o_nazwie(wynik, czesc); !wpis.isEmpty())
-                bajty = wpis;
-            else
-                dalej_szukaj = false;  // missing: the loader names it
-        }
-        wynik += bajty;
-        wynik += '/';
-    }
-    if (!sciezka.endsWith(u'/'))
-        wynik.chop(1);
-    return wynik;
 }
 
 void TOpenGL::umiesc_okno() {

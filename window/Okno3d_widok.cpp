@@ -1,59 +1,20 @@
-// The view: the surface's pixel format and fixed GL state, the frame, the
-// redraw and rotation ticks, and the mouse and keyboard navigation.
+// The view: the context's set-up, the frame, the redraw and rotation ticks,
+// and the mouse and keyboard input handed to the view state's rules.
 
 #include "Okno3d.h"
 
 #include "Aplikacja.h"
 #include "Powierzchnia.h"
+#include "Stan_opengl.h"
 #include "obiekty.h"
 
-#include <QAction>
 #include <QGuiApplication>
-#include <QOpenGLWidget>
 #include <QShowEvent>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <GL/gl.h>
 
 #include <cmath>
-
-void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
-    if (powierzchnia.isValid())
-        return;  // the surface has its format for good
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(0);
-    format.setDepthBufferSize(16);
-    format.setStencilBufferSize(0);
-    powierzchnia.setFormat(format);
-    // The widget renders into a texture that has alpha unless told otherwise.
-    // Without an alpha channel destination alpha reads 1.0, so the blend
-    // function of ustaw_opengl writes every fragment opaque.
-    powierzchnia.setTextureFormat(GL_RGB8);
-}
-
-void ustaw_opengl() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    constexpr double b = obiekty::widok_pol_boku;
-    glFrustum(-b, b, -b, b, obiekty::widok_blisko, obiekty::widok_daleko);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA);
-    glEnable(GL_BLEND);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glPolygonMode(GL_BACK, GL_FILL);
-    glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-}
 
 void TOpenGL::ustanow_kontekst() {
     const qreal skala = Powierzchnia->devicePixelRatioF();
@@ -97,19 +58,21 @@ void TOpenGL::RysujScene() {
         ustaw_rzut(blisko);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    glTranslatef(static_cast<float>(przes), static_cast<float>(przes2),
-                 static_cast<float>(static_cast<long long>(Odleglosc) - 100));
-    glRotatef(static_cast<float>(spinx), 1.0f, 0.0f, 0.0f);
-    glRotatef(static_cast<float>(spiny), 0.0f, 1.0f, 0.0f);
+    for (const operacja_macierzy& m : przeksztalcenie_widoku(widok)) {
+        if (m.co == operacja_macierzy::rodzaj::przesuniecie)
+            glTranslatef(m.x, m.y, m.z);
+        else
+            glRotatef(m.kat, m.x, m.y, m.z);
+    }
     // The light is placed in terrain coordinates, so it turns with the map.
     glPushMatrix();
     glTranslatef(12.0f, 20.0f, 0.0f);
-    obiekty::ustaw_swiatlo(Ustawowietlenie1->isChecked());
+    obiekty::ustaw_swiatlo(widok.oswietlenie);
     glPopMatrix();
     obiekty::ustaw_skale_widoku();
-    if (Teren1->isChecked())
+    if (widok.teren)
         obiekty::rysuj_teren();
-    if (Poziomzerowy1->isChecked())
+    if (widok.poziom_zerowy)
         obiekty::rysuj_poziom_zerowy();
     // The surface presents the frame when paintGL returns.
     emit narysowano_klatke();
@@ -122,7 +85,7 @@ void TOpenGL::Timer1Timer() {
         Powierzchnia->update();
 }
 
-void TOpenGL::ObrotTimer() { spiny += 1.0; }
+void TOpenGL::ObrotTimer() { obroc_o_stopien(widok); }
 
 void TOpenGL::showEvent(QShowEvent* zdarzenie) {
     QMainWindow::showEvent(zdarzenie);
@@ -132,52 +95,22 @@ void TOpenGL::showEvent(QShowEvent* zdarzenie) {
         FormShow();
 }
 
-void TOpenGL::FormShow() {
-    spinx = 0;
-    spiny = 0;
-}
+void TOpenGL::FormShow() { pokaz_z_boku(widok); }
 
 void TOpenGL::FormMouseMove(Qt::MouseButtons Shift, int X, int Y) {
-    if (Shift & Qt::LeftButton) {
-        spiny += (sx - X) / 2.0;
-        spinx += (sy - Y) / 2.0;
-        if (spinx < 0)
-            spinx = 0;
-        if (spinx > 90)
-            spinx = 90.5;
-    }
-    sx = X;
-    sy = Y;
+    przesun_mysz(widok, Shift.testFlag(Qt::LeftButton), X, Y);
 }
 
-namespace {
+void TOpenGL::FormKeyPress(QChar Key) { wpisz_znak(widok, Key.unicode()); }
 
-// One "+" or "-", one notch of the wheel.
-constexpr std::int32_t krok_odleglosci = 10;
-constexpr int zabek_kolka = 120;
-
-}  // namespace
-
-void TOpenGL::FormKeyPress(QChar Key) {
-    if (Key == u'+')
-        Odleglosc += krok_odleglosci;
-    else if (Key == u'-')
-        Odleglosc -= krok_odleglosci;
-}
-
-void TOpenGL::FormMouseWheel(int WheelDelta) {
-    const long long kat = static_cast<long long>(reszta_kolka) + WheelDelta;
-    const long long zabki = kat / zabek_kolka;
-    reszta_kolka = static_cast<int>(kat - zabki * zabek_kolka);
-    Odleglosc += static_cast<std::int32_t>(zabki * krok_odleglosci);
-}
+void TOpenGL::FormMouseWheel(int WheelDelta) { obroc_kolko(widok, WheelDelta); }
 
 void TOpenGL::FormKeyDown(int Key, Qt::KeyboardModifiers) {
     switch (Key) {
-    case Qt::Key_Left: przes += 1; break;
-    case Qt::Key_Right: przes -= 1; break;
-    case Qt::Key_Down: przes2 += 1; break;
-    case Qt::Key_Up: przes2 -= 1; break;
+    case Qt::Key_Left: nacisnij_strzalke(widok, strzalka::w_lewo); break;
+    case Qt::Key_Right: nacisnij_strzalke(widok, strzalka::w_prawo); break;
+    case Qt::Key_Down: nacisnij_strzalke(widok, strzalka::w_dol); break;
+    case Qt::Key_Up: nacisnij_strzalke(widok, strzalka::w_gore); break;
     default: break;
     }
 }

@@ -152,7 +152,7 @@ struct start {
 int pierwsza_klatka(const char* mapa, int argc, char** argv)
 {
     start s;
-    TAplikacja aplikacja(argc, argv);
+    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
 #ifdef MELVAN_GDAL
     import_rastra::zarejestruj_import_rastrow();
 #endif
@@ -622,7 +622,7 @@ void przygotuj_okno(TOpenGL& okno)
 // standard output.
 int klatki_mapy(int ile, int bok, int argc, char** argv)
 {
-    TAplikacja aplikacja(argc, argv);
+    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
     TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
     przygotuj_okno(okno);
 
@@ -675,7 +675,7 @@ int klatki_rastra(int ile, int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::string hgt = folder + "/N49E020.hgt";
     zapisz_hgt(hgt, 3601);
-    TAplikacja aplikacja(argc, argv);
+    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
     import_rastra::zarejestruj_import_rastrow();
     // Loaded as the program's start loads it.
     TOpenGL okno(QList<QByteArray>{QByteArray(argv[0]), "'" + QByteArray::fromStdString(hgt) + "'"});

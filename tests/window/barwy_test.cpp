@@ -113,7 +113,7 @@ private slots:
 
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + pasy_ + u'\''});
         pokaz_i_czekaj(okno);
-        okno.spinx = 90;  // straight from above
+        okno.widok.spinx = 90;  // straight from above
         for (const QString& nazwa : klikniete)
             wybierz(okno, okno.findChild<QAction*>(nazwa));
 

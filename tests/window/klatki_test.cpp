@@ -52,7 +52,7 @@ class TestKlatki : public QObject {
     // A window on the flat map, seen from straight above.
     void z_gory(TOpenGL& okno) {
         pokaz_i_czekaj(okno);
-        okno.spinx = 90;
+        okno.widok.spinx = 90;
     }
 
 private slots:
@@ -122,7 +122,7 @@ private slots:
         // 101 of the 374 units the view spans across at the map's distance.
         QVERIFY2(z_boku.granice.width() > 150, qPrintable(QString::number(z_boku.granice.width())));
         QVERIFY2(qAbs(z_boku.granice.center().y() - 245) <= 3, qPrintable(QString::number(z_boku.granice.center().y())));
-        okno.spinx = 90;
+        okno.widok.spinx = 90;
         const int z_gory = znajdz_kolor(klatka(okno), ciemnomorski, 2).liczba;
         QVERIFY2(z_gory > 2000, qPrintable(QString::number(z_gory)));
     }
@@ -269,7 +269,7 @@ private slots:
         QSignalSpy odswiezenia(okno.Timer1, &QTimer::timeout);
         QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
         QSignalSpy obroty(okno.Obrot, &QTimer::timeout);
-        const double yaw = okno.spiny;
+        const double yaw = okno.widok.spiny;
         QElapsedTimer zegar;
         okno.Obrot->start();
         zegar.start();
@@ -281,7 +281,7 @@ private slots:
         QVERIFY2(klatki.size() <= sufit, qPrintable(QString::number(klatki.size())));
         QVERIFY2(obroty.size() <= sufit, qPrintable(QString::number(obroty.size())));
         QVERIFY(!odswiezenia.isEmpty() && !obroty.isEmpty());
-        QCOMPARE(okno.spiny - yaw, double(obroty.size()));
+        QCOMPARE(okno.widok.spiny - yaw, double(obroty.size()));
     }
 };
 

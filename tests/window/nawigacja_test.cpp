@@ -179,13 +179,13 @@ private slots:
 
         wykonaj(okno, kroki);
 
-        QCOMPARE(okno.spinx, stan.spinx);
-        QCOMPARE(okno.spiny, stan.spiny);
-        QCOMPARE(okno.Odleglosc, stan.Odleglosc);
-        QCOMPARE(okno.przes, stan.przes);
-        QCOMPARE(okno.przes2, stan.przes2);
-        QCOMPARE(okno.sx, stan.sx);
-        QCOMPARE(okno.sy, stan.sy);
+        QCOMPARE(okno.widok.spinx, stan.spinx);
+        QCOMPARE(okno.widok.spiny, stan.spiny);
+        QCOMPARE(okno.widok.Odleglosc, stan.Odleglosc);
+        QCOMPARE(okno.widok.przes, stan.przes);
+        QCOMPARE(okno.widok.przes2, stan.przes2);
+        QCOMPARE(okno.widok.sx, stan.sx);
+        QCOMPARE(okno.widok.sy, stan.sy);
     }
 
     // A notch of the wheel is a "+" or a "-" and nothing else: the same
@@ -209,7 +209,7 @@ private slots:
             OknoTestowe okno;
             pokaz_i_czekaj(okno);
             wykonaj(okno, kroki);
-            stany.append({okno.spinx, okno.spiny, okno.Odleglosc, okno.przes, okno.przes2, 0, 0});
+            stany.append({okno.widok.spinx, okno.widok.spiny, okno.widok.Odleglosc, okno.widok.przes, okno.widok.przes2, 0, 0});
         }
         QCOMPARE(stany[0].spinx, stany[1].spinx);
         QCOMPARE(stany[0].spiny, stany[1].spiny);
@@ -224,15 +224,15 @@ private slots:
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         wykonaj(okno, "m100,300 L+ m80,200 L- t+ kLeft");
-        QCOMPARE(okno.spinx, 50.0);
-        QCOMPARE(okno.spiny, 10.0);
+        QCOMPARE(okno.widok.spinx, 50.0);
+        QCOMPARE(okno.widok.spiny, 10.0);
         okno.hide();
         okno.show();
-        QCOMPARE(okno.spinx, 0.0);
-        QCOMPARE(okno.spiny, 0.0);
-        QCOMPARE(okno.Odleglosc, -790);
-        QCOMPARE(okno.przes, 1);
-        QCOMPARE(okno.sx, 80);
+        QCOMPARE(okno.widok.spinx, 0.0);
+        QCOMPARE(okno.widok.spiny, 0.0);
+        QCOMPARE(okno.widok.Odleglosc, -790);
+        QCOMPARE(okno.widok.przes, 1);
+        QCOMPARE(okno.widok.sx, 80);
     }
 };
 

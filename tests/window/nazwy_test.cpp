@@ -5,7 +5,9 @@
 // information box.
 
 #include "Aplikacja.h"
+#include "Nazwy_plikow.h"
 #include "Okno3d.h"
+#include "Wiersz_polecen.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
 
@@ -170,7 +172,6 @@ private slots:
         // Neither 7 rows nor the tiles' 9: a load shows in the row count.
         obiekty::wczytaj_mape(poczatkowa_);
         plik_mapy.clear();
-        pliki_mapy.clear();
         otrzymane_kafle.clear();
         kafle_z_bledem = false;
         obiekty::inne_mapy = {};
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(okno);
 
         const bool start = trasa == "wiersz poleceń" || trasa == "kafle";
-        QCOMPARE(pliki_mapy, podane);
+        QCOMPARE(okno->pliki_mapy(), podane);
         QCOMPARE(plik_mapy, QFile::decodeName(podane.front()));
         if (za_dluga) {
             QCOMPARE(obserwator.okna.size(), 1);
@@ -249,7 +250,7 @@ private slots:
         for (const QByteArray& p : podane)
             oczekiwane.push_back(p.toStdString());
         QCOMPARE(otrzymane_kafle, oczekiwane);
-        QCOMPARE(pliki_mapy, podane);
+        QCOMPARE(okno->pliki_mapy(), podane);
         QCOMPARE(obiekty::wiersze, 9);
         QCOMPARE(okno->windowTitle(), tytul + " - N50E019.hgt + 2");
         QVERIFY(okno->Teren1->isChecked());
@@ -304,7 +305,7 @@ private slots:
                                Qt::NoModifier);
         QCoreApplication::sendEvent(&okno, &upuszczenie);
         QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
-        QVERIFY(pliki_mapy.isEmpty());
+        QVERIFY(okno.pliki_mapy().isEmpty());
         QVERIFY(otrzymane_kafle.empty());
     }
 

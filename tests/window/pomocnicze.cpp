@@ -20,6 +20,7 @@
 
 int uruchom_testy(QObject& test, int argc, char** argv) {
     TAplikacja aplikacja(argc, argv);
+    przygotuj_sterte();  // as the program start does
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -244,7 +244,7 @@ private slots:
         // box.
         QCOMPARE(okno.windowTitle(), QString::fromUtf8(tytul_okna));
         QVERIFY(!okno.Teren1->isChecked());
-        QCOMPARE(okno.Odleglosc, 0);
+        QCOMPARE(okno.widok.Odleglosc, 0);
         QCOMPARE(obiekty::precyzja, precyzja);
         QCOMPARE(obiekty::wiersze, wiersze);
         QCOMPARE(obiekty::kolumny, kolumny);

@@ -1,11 +1,16 @@
 // The program itself, run as a user runs it: --help, -h and --version answer
 // on standard output with no window and no display; in a Wayland session
-// with an X server beside it the window comes up on X11.
+// with an X server beside it the window comes up on X11; its heap is made
+// ready for the GL driver.
 
+#include "Sterta.h"
+#include "pamiec_procesu.h"
 #include "pomocnicze.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -88,6 +93,33 @@ private slots:
         QVERIFY(dokoncz(program));
         const QString bledy = QString::fromLocal8Bit(program.readAllStandardError());
         QVERIFY2(!bledy.contains(QStringLiteral("wayland"), Qt::CaseInsensitive), qPrintable(bledy));
+    }
+
+    // The start prepares the heap before the window draws: the reserve is
+    // taken at once and kept, where a heap left alone stays a few MiB for a
+    // window with no map.
+    void sterta_przygotowana() {
+        if (proces::pod_sanitizerem)
+            QSKIP("the sanitizer's allocator keeps no heap of the system's");
+        QProcess program;
+        program.start(QStringLiteral(PROGRAM), QStringList{});
+        QVERIFY2(program.waitForStarted(czekaj_ms), qPrintable(program.errorString()));
+        const QStringList szukaj = {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^") + QString::fromUtf8(tytul_okna)};
+        QTRY_VERIFY_WITH_TIMEOUT(!xdotool(szukaj).isEmpty(), czekaj_ms);
+
+        QFile mapy(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(mapy.open(QIODevice::ReadOnly));
+        const QString tresc = QString::fromLatin1(mapy.readAll());
+        // The advice splits the heap into several mappings.
+        qulonglong rozmiar = 0;
+        const QRegularExpression sterta(QStringLiteral("^([0-9a-f]+)-([0-9a-f]+) .*\\[heap\\]$"),
+                                        QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch& m : sterta.globalMatch(tresc))
+            rozmiar += m.captured(2).toULongLong(nullptr, 16) - m.captured(1).toULongLong(nullptr, 16);
+        QVERIFY2(rozmiar >= rezerwa_sterty / 2, qPrintable(QString::number(rozmiar)));
+        program.terminate();
+        QVERIFY(dokoncz(program));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Aplikacja.h"
 #include "Okno3d.h"
 #include "Powierzchnia.h"
+#include "Wiersz_polecen.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
 
@@ -115,7 +116,7 @@ private slots:
         QCOMPARE(obiekty::tryb_rysowania, std::string("siatka"));
         QCOMPARE(okno.Teren1->isChecked(), udane && !wczytana.isEmpty());
         QVERIFY(okno.Siatka1->isChecked());
-        QCOMPARE(okno.Odleglosc, udane ? -800 : 0);
+        QCOMPARE(okno.widok.Odleglosc, udane ? -800 : 0);
         QCOMPARE(obiekty::precyzja, udane ? 2 : 0);
         QCOMPARE(obiekty::wyroznienie, udane ? 0 : 3);
         if (udane && !wczytana.isEmpty()) {

@@ -1,0 +1,45 @@
+#include "Stan_opengl.h"
+
+#include "obiekty.h"
+
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+
+void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
+    if (powierzchnia.isValid())
+        return;  // the surface has its format for good
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(0);
+    format.setDepthBufferSize(16);
+    format.setStencilBufferSize(0);
+    powierzchnia.setFormat(format);
+    // The widget renders into a texture that has alpha unless told otherwise.
+    // Without an alpha channel destination alpha reads 1.0, so the blend
+    // function of ustaw_opengl writes every fragment opaque.
+    powierzchnia.setTextureFormat(GL_RGB8);
+}
+
+void ustaw_opengl() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    constexpr double b = obiekty::widok_pol_boku;
+    glFrustum(-b, b, -b, b, obiekty::widok_blisko, obiekty::widok_daleko);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+    glEnable(GL_BLEND);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glPolygonMode(GL_BACK, GL_FILL);
+    glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+}
