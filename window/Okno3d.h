@@ -144,9 +144,6 @@ public:
     // switches follow their check marks (polacz_przelaczniki). The frame
     // draws what it holds.
     stan_widoku widok;
-    // The angles under their old names, for the frame benchmark.
-    double& spinx = widok.spinx;
-    double& spiny = widok.spiny;
 
     // --- Components --------------------------------------------------------
     TPowierzchnia* Powierzchnia = nullptr;  // the GL client area

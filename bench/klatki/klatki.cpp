@@ -552,11 +552,11 @@ void klatka_i_podloga(TOpenGL& okno, chwila& klatka, chwila& podloga, double& sz
 void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt, double nachylenie = pochylenie)
 {
     okno.Powierzchnia->makeCurrent();
-    okno.spinx = nachylenie;
-    okno.spiny = 0;
+    okno.widok.spinx = nachylenie;
+    okno.widok.spiny = 0;
     wyzeruj_szczyt_pamieci();
     for (int n = -klatki_rozgrzewki; n < ile; ++n) {
-        okno.spiny += obrot_na_klatke;
+        okno.widok.spiny += obrot_na_klatke;
         chwila klatka, podloga;
         klatka_i_podloga(okno, klatka, podloga, szczyt);
         if (n >= 0) {
@@ -577,8 +577,8 @@ void pelne_obroty(TOpenGL& okno, int bok)
     const int klatek = static_cast<int>(360.0 / obrot_na_klatke);
     okno.Powierzchnia->makeCurrent();
     obiekty::zwolnij_bufory();
-    okno.spinx = pochylenie;
-    okno.spiny = 0;
+    okno.widok.spinx = pochylenie;
+    okno.widok.spiny = 0;
     double szczyt = 0;
     for (int o = 1; o <= obrotow; ++o) {
         chwila razem{}, razem_podlogi{};
@@ -586,7 +586,7 @@ void pelne_obroty(TOpenGL& okno, int bok)
         std::vector<double> stosunki;
         int budujacych = 0;
         for (int n = 0; n < klatek; ++n) {
-            okno.spiny += obrot_na_klatke;
+            okno.widok.spiny += obrot_na_klatke;
             const std::size_t bufory = obiekty::pamiec_buforow();
             chwila klatka, podloga;
             klatka_i_podloga(okno, klatka, podloga, szczyt);
@@ -767,15 +767,15 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                     obiekty::ustaw_precyzje(krok);
                     obiekty::ustaw_tryb_rysowania(w.tryb);
                     // Near: the map's centre just past the near plane.
-                    okno.Odleglosc = blisko ? static_cast<std::int32_t>(100 - obiekty::widok_blisko_mapy() * 1.5)
+                    okno.widok.Odleglosc = blisko ? static_cast<std::int32_t>(100 - obiekty::widok_blisko_mapy() * 1.5)
                                             : static_cast<std::int32_t>(-800);
                     std::vector<double> komorki;
                     okno.Powierzchnia->makeCurrent();
-                    okno.spinx = pochylenie;
-                    okno.spiny = 0;
+                    okno.widok.spinx = pochylenie;
+                    okno.widok.spiny = 0;
                     double szczyt = 0;
                     for (int n = -klatki_rozgrzewki; n < ile; ++n) {
-                        okno.spiny += obrot_na_klatke;
+                        okno.widok.spiny += obrot_na_klatke;
                         chwila klatka, podloga;
                         klatka_i_podloga(okno, klatka, podloga, szczyt);
                         if (n >= 0) {
