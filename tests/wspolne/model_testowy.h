@@ -43,7 +43,8 @@ private:
     std::filesystem::path folder_;
 };
 
-// A map's text: the header lines and then the heights, one per line.
+// A map's text, as zapis_mapy.h writes it: the header lines and then the
+// heights, one per line.
 std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
                  const std::vector<int>& wysokosci);
 
