@@ -1,6 +1,6 @@
 #pragma once
 
-// The one writer of .ckrv map files for the tests and the benchmarks: one
+// The writer of .ckrv map files the tests and the benchmarks share: one
 // value a line, the header's eleven and then the heights row by row.
 
 #include <cerrno>
