@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "pamiec_procesu.h"
+#include "zapis_mapy.h"
 
 namespace lawka {
 
@@ -65,41 +67,19 @@ private:
         sin_c47_, cos_c47_, sin_r47_, cos_r47_;
 };
 
-// Streams the map out through a small buffer; the whole text is never held.
+// The generated map of bok x bok cells written to sciezka, streamed by the
+// tests' writer; its size in bytes. A file that cannot be written ends the
+// benchmark.
 inline std::uintmax_t zapisz_mape(const std::string& sciezka, int bok)
 {
-    std::FILE* f = std::fopen(sciezka.c_str(), "wb");
-    if (!f) {
-        std::perror(sciezka.c_str());
+    try {
+        const teren t(bok);
+        return zapis_mapy::zapisz_mape(sciezka, bok, bok, "4", {-200, 0, 0, 300, 300, 800, 800, 1400},
+                                       [&](int c, int r) { return t(c, r); });
+    } catch (const std::exception& blad) {
+        std::fprintf(stderr, "%s\n", blad.what());
         std::exit(1);
     }
-    std::string bufor;
-    bufor.reserve(1 << 20);
-    const auto pisz = [&](auto wartosc) {
-        char liczba[24];
-        const char* koniec = std::to_chars(liczba, liczba + sizeof liczba, wartosc).ptr;
-        bufor.append(liczba, static_cast<std::size_t>(koniec - liczba));
-        bufor.push_back('\n');
-        if (bufor.size() > (1 << 20) - 32) {
-            std::fwrite(bufor.data(), 1, bufor.size(), f);
-            bufor.clear();
-        }
-    };
-    pisz(bok);
-    pisz(bok);
-    pisz(4);
-    for (const int pasmo : {-200, 0, 0, 300, 300, 800, 800, 1400})
-        pisz(pasmo);
-    const teren t(bok);
-    for (int r = 1; r <= bok; ++r)
-        for (int c = 1; c <= bok; ++c)
-            pisz(t(c, r));
-    std::fwrite(bufor.data(), 1, bufor.size(), f);
-    if (std::fclose(f) != 0) {
-        std::perror(sciezka.c_str());
-        std::exit(1);
-    }
-    return std::filesystem::file_size(sciezka);
 }
 
 // The process's memory, as the tests read it.

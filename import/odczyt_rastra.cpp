@@ -365,7 +365,7 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
         obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
     zapis.wypelnij_braki();
 
-    const pasma p =
+    const pasma_wysokosci p =
         wyznacz_pasma(komorki_rastra{nowa.wiersz(1) + 1, o.kolumn, o.wierszy, nowa.size(), 1, 1}, zapis.brak);
     const auto kolumny = static_cast<std::int32_t>(o.kolumn), wiersze = static_cast<std::int32_t>(o.wierszy);
     const double skala = wyznacz_skale(zapis.najnizsza, zapis.najwyzsza, komorka, kolumny, wiersze);
@@ -378,14 +378,7 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
     obiekty::poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
     obiekty::skala_widoku = wyznacz_skale_widoku(kolumny, wiersze);
     obiekty::poziomy_szczegolow = true;
-    obiekty::depresje_od = p.depresje_od;
-    obiekty::depresje_do = p.depresje_do;
-    obiekty::doliny_od = p.doliny_od;
-    obiekty::doliny_do = p.doliny_do;
-    obiekty::wyzyny_od = p.wyzyny_od;
-    obiekty::wyzyny_do = p.wyzyny_do;
-    obiekty::gory_od = p.gory_od;
-    obiekty::gory_do = p.gory_do;
+    obiekty::ustaw_pasma(p);
 
     if (o.krok_mapy > 1 && obiekty::pokaz_informacje)
         obiekty::pokaz_informacje("Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(o.krok_mapy) +

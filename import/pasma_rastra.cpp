@@ -61,12 +61,12 @@ std::int64_t rzadka_wysokosc(const komorki_rastra& komorki, std::int64_t od, std
 
 }  // namespace
 
-pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const obiekty::maska_brakow& brak)
+pasma_wysokosci wyznacz_pasma(std::span<const std::int32_t> komorki, const obiekty::maska_brakow& brak)
 {
     return wyznacz_pasma(komorki_rastra{komorki.data(), komorki.size(), 1, komorki.size()}, brak);
 }
 
-pasma wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& brak)
+pasma_wysokosci wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& brak)
 {
     std::size_t waznych = 0;
     std::int64_t mn = najwieksza, mx = najmniejsza;
@@ -118,7 +118,7 @@ pasma wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& 
     t2 = std::min(t2, najwieksza - 1);
     t3 = std::min(t3, najwieksza);
 
-    pasma p{};
+    pasma_wysokosci p{};
     // The colouring takes doliny_do - doliny_od in 32-bit arithmetic.
     p.doliny_od = w_zakresie(std::max(t0, t1 - najwieksza));
     p.doliny_do = w_zakresie(t1);

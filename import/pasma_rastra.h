@@ -8,16 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "maska_brakow.h"
+#include "obiekty.h"
 
 namespace import_rastra {
 
-struct pasma {
-    std::int32_t depresje_od, depresje_do;
-    std::int32_t doliny_od, doliny_do;
-    std::int32_t wyzyny_od, wyzyny_do;
-    std::int32_t gory_od, gory_do;
-};
+// The model's own: the import sets them with obiekty::ustaw_pasma.
+using obiekty::pasma_wysokosci;
 
 // A raster's cells where they lie in a larger grid: wiersze runs of kolumny
 // cells, each run krok cells after the one before, the first cell at point
@@ -46,9 +42,9 @@ struct komorki_rastra {
 // grid's points without data (empty when there is none). At least one cell
 // is valid. Every integer height falls in exactly one band of the colouring
 // except doliny_od itself, which is picked where few cells lie.
-pasma wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& brak);
+pasma_wysokosci wyznacz_pasma(const komorki_rastra& komorki, const obiekty::maska_brakow& brak);
 // The cells as one row, point (i, 0) of brak the i-th.
-pasma wyznacz_pasma(std::span<const std::int32_t> komorki, const obiekty::maska_brakow& brak);
+pasma_wysokosci wyznacz_pasma(std::span<const std::int32_t> komorki, const obiekty::maska_brakow& brak);
 
 // How an imported raster is drawn, by one rule whatever its altitude:
 // - its heights are measured from wyznacz_odniesienie (where the zero-level

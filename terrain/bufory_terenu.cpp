@@ -83,7 +83,7 @@ struct klucz_ukladu {
 struct klucz_barw {
     std::int32_t wyroznienie;
     bool koloruj;
-    std::array<std::int32_t, 8> pasma;
+    pasma_wysokosci pasma;
     GLenum prymityw;
     bool operator==(const klucz_barw&) const = default;
 };
@@ -460,7 +460,7 @@ void rysuj_teren_z_buforow()
     const barwa poczatek = kolor_przechodzi() ? biezaca : barwa{};
     const klucz_barw barwy{wyroznienie,
                            koloruj,
-                           {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
+                           pasma_modelu(),
                            z->prymityw};
 
     ustaw_udzial_buforow(udzial_w_budzecie());

@@ -1,8 +1,8 @@
+// The model's state, its setters, and the hooks set from outside it: the
+// reader of other formats and the information box. A load's progress is
+// postep.cpp's, the memory budget budzet_pamieci.cpp's.
+
 #include "obiekty.h"
-
-#include <atomic>
-
-#include "postep.h"
 
 namespace obiekty {
 
@@ -24,38 +24,24 @@ std::int32_t precyzja = 0;
 bool koloruj = false;
 std::int32_t wyroznienie = 0;
 
-std::function<bool(double)> postep_wczytywania;
-bool trwa_wczytywanie = false;
+czytnik_innych_map inne_mapy;
+void (*pokaz_informacje)(const std::string& tekst) = nullptr;
 
-namespace {
-double ostatni_ulamek = 0.0;
-// Read by GDAL's worker threads too.
-std::atomic<bool> zatrzymane = false;
-}  // namespace
-
-void zacznij_postep()
+pasma_wysokosci pasma_modelu()
 {
-    ostatni_ulamek = 0.0;
-    zatrzymane = false;
+    return {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do};
 }
 
-bool wczytywanie_zatrzymane() { return zatrzymane; }
-
-bool postep_trwa(double ulamek)
+void ustaw_pasma(const pasma_wysokosci& p)
 {
-    if (zatrzymane)
-        return false;
-    ostatni_ulamek = ulamek;
-    zatrzymane = postep_wczytywania && !postep_wczytywania(ulamek);
-    return !zatrzymane.load();
-}
-
-bool postep_trwa() { return postep_trwa(ostatni_ulamek); }
-
-void zglos_postep(double ulamek)
-{
-    if (!postep_trwa(ulamek))
-        throw wczytywanie_przerwane();
+    depresje_od = p.depresje_od;
+    depresje_do = p.depresje_do;
+    doliny_od = p.doliny_od;
+    doliny_do = p.doliny_do;
+    wyzyny_od = p.wyzyny_od;
+    wyzyny_do = p.wyzyny_do;
+    gory_od = p.gory_od;
+    gory_do = p.gory_do;
 }
 
 void ustaw_tryb_rysowania(const std::string& tryb) { tryb_rysowania = tryb; }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The start of a load's progress, for the loader.
+// The start of a load's progress, for the loader (postep.cpp).
 
 namespace obiekty {
 

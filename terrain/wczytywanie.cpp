@@ -133,43 +133,6 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
     return true;
 }
 
-}  // namespace
-
-czytnik_innych_map inne_mapy;
-std::size_t dostepna_pamiec_siatki()
-{
-    // The old grid (and its mask) lives on while its cells are copied into
-    // the new one; the two together stay within the budget, so a hostile
-    // header is refused before it sends the machine into swap.
-    const std::size_t limit = budzet_pamieci_mapy();
-    const std::size_t stare =
-        wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) + brak_danych.pamiec();
-    return limit - std::min(stare, limit);
-}
-void (*pokaz_informacje)(const std::string& tekst) = nullptr;
-
-// The "+ 1" is taken in 32-bit arithmetic, wrapping, so 2147483647 is
-// refused as a range error.
-std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t k, std::int32_t w)
-{
-    const auto k1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + 1u);
-    const auto w1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(w) + 1u);
-    if (k1 < 0 || w1 < 0)
-        zglos_blad(kod_zakres);
-    std::size_t komorek = 0;
-    std::size_t bajtow = 0;
-    if (__builtin_mul_overflow(static_cast<std::size_t>(k1), static_cast<std::size_t>(w1), &komorek) ||
-        __builtin_mul_overflow(komorek, sizeof(std::int32_t), &bajtow))
-        zglos_blad(kod_zakres);
-    if (bajtow > dostepna_pamiec_siatki() ||
-        pamiec_rysowania_siatki(static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)) >
-            dostepna_pamiec_siatki() - bajtow)
-        zglos_blad(kod_brak_pamieci);
-    return {static_cast<std::size_t>(k1), static_cast<std::size_t>(w1)};
-}
-
-namespace {
-
 void zmien_wymiary_siatki()
 {
     const auto [k1, w1] = wymiary_siatki(kolumny, wiersze);
@@ -233,9 +196,15 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
     // height at every point.
     brak_danych.zwolnij();
 
-    for (std::int32_t* pasmo : {&depresje_od, &depresje_do, &doliny_od, &doliny_do, &wyzyny_od,
-                                &wyzyny_do, &gory_od, &gory_do}) {
-        if (!czytnik.czytaj_calkowita(*pasmo))
+    // Each band bound replaces the model's as it is read, a bad one too.
+    pasma_wysokosci pasma = pasma_modelu();
+    for (std::int32_t pasma_wysokosci::*pasmo :
+         {&pasma_wysokosci::depresje_od, &pasma_wysokosci::depresje_do, &pasma_wysokosci::doliny_od,
+          &pasma_wysokosci::doliny_do, &pasma_wysokosci::wyzyny_od, &pasma_wysokosci::wyzyny_do,
+          &pasma_wysokosci::gory_od, &pasma_wysokosci::gory_do}) {
+        const bool dobra = czytnik.czytaj_calkowita(pasma.*pasmo);
+        ustaw_pasma(pasma);
+        if (!dobra)
             zglos_blad(kod_zla_liczba);
     }
 

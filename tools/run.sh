@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 cmake --preset release >/dev/null
-cmake --build build-release -j"$(nproc)" --target melvan3d
+cmake --build --preset release -j"$(nproc)"
 
 map=$(realpath "${1:-maps/przyklad.ckrv}")
 if [ -z "${DISPLAY:-}" ]; then

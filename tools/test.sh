@@ -4,7 +4,8 @@
 # whole suite again, viewer and window tests included, under AddressSanitizer
 # and UndefinedBehaviorSanitizer (third-party leaks in tools/lsan.supp), a
 # bounded fuzz run of the map loader, and the Debian package built, checked
-# and (as root) installed and removed. Build trees are CMakePresets.json's.
+# and (as root) installed and removed. Build trees, targets and the
+# sanitizers' settings are CMakePresets.json's (cmake --list-presets=all).
 #   tools/test.sh          everything
 #   tools/test.sh --quick  the plain build's tests only
 set -euo pipefail
@@ -17,25 +18,23 @@ export QT_QPA_PLATFORM=xcb
 
 echo "== build"
 cmake --preset test >/dev/null
-cmake --build build -j"$jobs"
+cmake --build --preset test -j"$jobs"
 
 echo "== tests"
 # Each window test starts a private display of its own.
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --preset test -j"$jobs"
 
 [ "${1:-}" = "--quick" ] && exit 0
 
 echo "== the viewer without GDAL and GoogleTest, on the sample map"
 cmake --preset minimal >/dev/null
-cmake --build build-minimal -j"$jobs" --target melvan3d
+cmake --build --preset minimal -j"$jobs"
 bash tools/opens-map.sh build-minimal/main/melvan3d
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
 
 echo "== fuzzing the map loader"
 bash tools/fuzz.sh "${MELVAN_FUZZ_SECONDS:-60}"

@@ -46,6 +46,20 @@ extern std::int32_t doliny_od, doliny_do;
 extern std::int32_t wyzyny_od, wyzyny_do;
 extern std::int32_t gory_od, gory_do;
 
+// The eight band bounds as one value, in the map file's order, for whatever
+// reads or sets them all at once: a raster's derived bands, a test's.
+struct pasma_wysokosci {
+    std::int32_t depresje_od = 0, depresje_do = 0;
+    std::int32_t doliny_od = 0, doliny_do = 0;
+    std::int32_t wyzyny_od = 0, wyzyny_do = 0;
+    std::int32_t gory_od = 0, gory_do = 0;
+    bool operator==(const pasma_wysokosci&) const = default;
+};
+// The model's band bounds now.
+pasma_wysokosci pasma_modelu();
+// Sets all eight band bounds of the model.
+void ustaw_pasma(const pasma_wysokosci& pasma);
+
 // The height grid, wysokosci[column][row], (kolumny + 1) x (wiersze + 1).
 // Column 0 and row 0 exist but no map fills them.
 extern siatka_wysokosci wysokosci;

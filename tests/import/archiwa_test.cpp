@@ -144,7 +144,7 @@ TEST_F(Archiwa, RasterInAnyArchiveLoadsAsTheRasterItself)
     for (const auto& [nazwa, zapisz] : przypadki) {
         SCOPED_TRACE(nazwa);
         zapisz(sciezka_p(nazwa));
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         ASSERT_EQ(kod_wczytania(sciezka(nazwa)), 0);
         EXPECT_EQ(stan(), rozpakowany);
     }
@@ -166,7 +166,7 @@ TEST_F(Archiwa, SrtmTileInAZipIsReadBySrtmRules)
     for (const char* nazwa : {"N50E019.hgt.zip", "pobrany_kafel.zip"}) {
         SCOPED_TRACE(nazwa);
         zapisz_zip(sciezka(nazwa), {{"N50E019.hgt", hgt}});
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         ASSERT_EQ(kod_wczytania(sciezka(nazwa)), 0);
         EXPECT_EQ(kolumny, 1201);
         EXPECT_EQ(wiersze, 1201);
@@ -197,7 +197,7 @@ TEST_F(Archiwa, PackedTextMapLoadsAndFailsExactlyAsThePlainFile)
     };
     for (const auto& m : mapy) {
         SCOPED_TRACE(m.opis);
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         std::string tekst_zwykly;
         const int kod_zwykly = kod_wczytania(pliki.zapisz("mapa.ckrv", m.tresc), &tekst_zwykly);
         const stan_modelu zwykly = stan();
@@ -213,7 +213,7 @@ TEST_F(Archiwa, PackedTextMapLoadsAndFailsExactlyAsThePlainFile)
         for (const auto& [nazwa, zapisz] : przypadki) {
             SCOPED_TRACE(nazwa);
             zapisz(sciezka_p(nazwa));
-            testy::wyzeruj_model();
+            wyzeruj_model_z_importem();
             std::string tekst;
             EXPECT_EQ(kod_wczytania(sciezka(nazwa), &tekst), kod_zwykly);
             EXPECT_EQ(tekst, tekst_zwykly);
@@ -234,7 +234,7 @@ TEST_F(Archiwa, ArchivesWithoutOneMapAreTextToTheLoader)
     const std::string siedem = pliki.zapisz("mapa.7z", std::string("7z\xBC\xAF\x27\x1C\0\4", 8) + "xxxx");
     for (const std::string& nazwa : {pusty, sciezka("dwie_mapy.zip"), sciezka("dwie_notatki.zip"), siedem}) {
         SCOPED_TRACE(nazwa);
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         std::string tekst;
         EXPECT_EQ(kod_wczytania(nazwa, &tekst), kod_zla_liczba);
         EXPECT_EQ(tekst, tekst_bledu(kod_zla_liczba));
@@ -353,7 +353,7 @@ TEST_F(Archiwa, FourTilesMakeOneMapHoweverTheyCome)
     std::optional<stan_modelu> pierwszy;
     for (const auto& [opis, nazwy] : przypadki) {
         SCOPED_TRACE(opis);
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         ASSERT_EQ(kod_wczytania(nazwy), 0);
         EXPECT_EQ(testy::wiersze_siatki(), mapa_4x4);
         if (!pierwszy)
@@ -391,7 +391,7 @@ TEST_F(Archiwa, TilesThatDoNotFitAreRefusedByNameAndTheMapStays)
     const std::string stara = testy::mapa(1, 2, "1", {0, 1, 2, 3, 4, 5, 6, 7}, {8, 9});
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         ASSERT_EQ(kod_wczytania(pliki.zapisz("stara.ckrv", stara)), 0);
         const stan_modelu przed = stan();
         const pliki_archiwum kafle = cztery_kafle(p.inny, 2);

@@ -35,23 +35,15 @@ protected:
         sciezka_ = sciezka("duzy.tif");
         testy::zapisz_geotiff(sciezka_, t);
         wczytaj(testy::mapa(4, 5, "2.5", {-10, 0, 0, 100, 90, 500, 490, 900}, std::vector<int>(20, 9)));
-        limit_przed_ = limit_pamieci_mapy;
         if (GetParam().limit)
             limit_pamieci_mapy = GetParam().limit;
     }
-    void TearDown() override
-    {
-        limit_pamieci_mapy = limit_przed_;
-        testy::Import::TearDown();
-    }
-
     std::vector<double> wczytaj_z_postepem(std::size_t przerwij = 0)
     {
         return testy::wczytaj_z_postepem(sciezka_, przerwij);
     }
 
     std::string sciezka_;
-    std::size_t limit_przed_ = 0;
 };
 
 TEST_P(PostepImportu, IsToldTheRowsReadRisingToOneAndStoppedAnywhereLeavesTheModelAsItWas)

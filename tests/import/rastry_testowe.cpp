@@ -30,13 +30,6 @@ void ImportZBudzetem::SetUp()
     obiekty::pokaz_informacje = [](const std::string& tekst) { informacje.push_back(tekst); };
 }
 
-void ImportZBudzetem::TearDown()
-{
-    obiekty::pokaz_informacje = nullptr;
-    obiekty::limit_pamieci_mapy = 0;
-    Import::TearDown();
-}
-
 void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
 {
     GDALAllRegister();

@@ -44,10 +44,12 @@ protected:
         ModelTerenu::SetUp();
         zarejestruj_import();
     }
-    void TearDown() override
+    // A fresh model within a test, the import registered again as SetUp
+    // left it.
+    void wyzeruj_model_z_importem()
     {
-        obiekty::inne_mapy = {};
-        ModelTerenu::TearDown();
+        wyzeruj_model();
+        zarejestruj_import();
     }
     std::string sciezka(const std::string& nazwa) const { return (pliki.folder() / nazwa).string(); }
 };
@@ -57,7 +59,6 @@ protected:
 class ImportZBudzetem : public Import {
 protected:
     void SetUp() override;
-    void TearDown() override;
     // What the information box would have shown, in order.
     static std::vector<std::string> informacje;
 };

@@ -48,14 +48,7 @@ struct wrogi_plik {
     int bok = 30000;
 };
 
-class Wrogie : public testy::ImportZBudzetem, public ::testing::WithParamInterface<wrogi_plik> {
-protected:
-    void TearDown() override
-    {
-        nagrywarka::domyslne_macierze();
-        ImportZBudzetem::TearDown();
-    }
-};
+class Wrogie : public testy::ImportZBudzetem, public ::testing::WithParamInterface<wrogi_plik> {};
 
 TEST_P(Wrogie, LoadOrFailWithinTheBudget)
 {

@@ -34,7 +34,7 @@ TEST_F(WyborCzytnika, TextMapUnderAnyNameLoadsAsTextMap)
     for (const char* nazwa : {"volcano.txt", "gory.CKRV.bak", "bez_rozszerzenia", "mapa.tif", "mapa.asc",
                               "N50E019.hgt", "mapa.dat", "-mapa"}) {
         SCOPED_TRACE(nazwa);
-        testy::wyzeruj_model();
+        wyzeruj_model_z_importem();
         ASSERT_EQ(kod_wczytania(pliki.zapisz(nazwa, tresc)), 0);
         EXPECT_EQ(wiersze, 2);
         EXPECT_EQ(kolumny, 3);

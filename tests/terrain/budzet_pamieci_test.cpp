@@ -29,14 +29,7 @@ constexpr std::size_t fizyczna_w_przypadkach = 16 * G;
 
 std::string n(std::size_t bajtow) { return std::to_string(bajtow) + "\n"; }
 
-class BudzetPamieci : public testy::ModelTerenu {
-protected:
-    void TearDown() override
-    {
-        limit_pamieci_mapy = 0;
-        testy::ModelTerenu::TearDown();
-    }
-};
+class BudzetPamieci : public testy::ModelTerenu {};
 
 struct przypadek {
     const char* opis;

@@ -17,15 +17,7 @@ namespace {
 
 constexpr double mib = 1024.0 * 1024.0;
 
-class Pamiec : public testy::ModelTerenu {
-protected:
-    void TearDown() override
-    {
-        limit_pamieci_mapy = 0;
-        nagrywarka::domyslne_macierze();
-        testy::ModelTerenu::TearDown();
-    }
-};
+class Pamiec : public testy::ModelTerenu {};
 
 TEST_F(Pamiec, AHeaderDeclaring30000By30000IsDrawnWithinTheDrawingsBound)
 {

@@ -29,8 +29,7 @@ void rzezba(std::int32_t k, std::int32_t w, bool plaska = false, bool (*dziury)(
     wiersze = w;
     kolumny = k;
     skala = 1.0;
-    depresje_od = -100, depresje_do = 0, doliny_od = 0, doliny_do = 20;
-    wyzyny_od = 20, wyzyny_do = 50, gory_od = 50, gory_do = 200;
+    ustaw_pasma({-100, 0, 0, 20, 20, 50, 50, 200});
     ksztalt_platu = {64, 8};
     wysokosci.zmien_wymiary(static_cast<std::size_t>(k + 1), static_cast<std::size_t>(w + 1));
     for (std::int32_t c = 0; c <= k; ++c)

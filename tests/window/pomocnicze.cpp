@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zapis_mapy.h"
+
 int uruchom_testy(QObject& test, int argc, char** argv) {
     TAplikacja aplikacja(argc, argv);
     przygotuj_sterte();  // as the program start does
@@ -36,16 +38,12 @@ QString zapisz_plik(const QTemporaryDir& folder, const QString& nazwa, const QBy
 
 QString zapisz_mape(const QTemporaryDir& folder, const QString& nazwa, int wiersze, int kolumny,
                     double skala, const std::function<int(int, int)>& wysokosc) {
-    QByteArray tresc;
-    tresc += QByteArray::number(wiersze) + '\n' + QByteArray::number(kolumny) + '\n' +
-             QByteArray::number(skala) + '\n';
+    const QString sciezka = folder.filePath(nazwa);
     // Bands: depressions, valleys, uplands, mountains.
-    for (int granica : {-100, 0, 0, 50, 50, 100, 100, 200})
-        tresc += QByteArray::number(granica) + '\n';
-    for (int r = 1; r <= wiersze; ++r)
-        for (int c = 1; c <= kolumny; ++c)
-            tresc += QByteArray::number(wysokosc(c, r)) + '\n';
-    return zapisz_plik(folder, nazwa, tresc);
+    zapis_mapy::zapisz_mape(QFile::encodeName(sciezka).toStdString(), wiersze, kolumny,
+                            QByteArray::number(skala).toStdString(), {-100, 0, 0, 50, 50, 100, 100, 200},
+                            wysokosc);
+    return sciezka;
 }
 
 ObserwatorBledow::ObserwatorBledow() {

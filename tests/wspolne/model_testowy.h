@@ -17,7 +17,13 @@
 
 namespace testy {
 
-// Puts the terrain model back to its state at program start.
+// Puts the terrain model back to its state at program start: the map, the
+// display settings, the hooks (progress, the reader of other formats, the
+// information box), the map's memory limit, the buffers and their test
+// seams (their limit, the tiles' shape, the counts of tiles built); and the
+// recording GL's matrices back to their defaults. All but rysuj_z_buforow:
+// drawing by the walk is a fixture's choice for all its tests, kept across
+// its own calls of this and put back by it.
 void wyzeruj_model();
 
 // The side of a square grid larger than the machine's memory, which the
@@ -37,7 +43,8 @@ private:
     std::filesystem::path folder_;
 };
 
-// A map's text: the header lines and then the heights, one per line.
+// A map's text, as zapis_mapy.h writes it: the header lines and then the
+// heights, one per line.
 std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
                  const std::vector<int>& wysokosci);
 
@@ -45,7 +52,7 @@ std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::
 struct stan_modelu {
     std::int32_t wiersze, kolumny;
     double skala;
-    std::array<std::int32_t, 8> pasma;
+    obiekty::pasma_wysokosci pasma;
     std::size_t kolumn_siatki, wierszy_siatki;
     std::vector<std::int32_t> komorki;  // row after row, row 0 and column 0 too
     std::vector<std::array<std::size_t, 2>> braki;  // the points without data, column and row
@@ -83,3 +90,7 @@ protected:
 };
 
 }  // namespace testy
+
+namespace obiekty {
+void PrintTo(const pasma_wysokosci& p, std::ostream* o);
+}  // namespace obiekty

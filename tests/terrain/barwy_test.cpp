@@ -38,14 +38,14 @@ TEST_P(Kolor, MakesTheExpectedCalls)
     const auto& p = GetParam();
     wyroznienie = p.tryb;
     koloruj = p.koloruj;
-    depresje_od = p.pasma.dep_od;
-    depresje_do = 12345;  // never read
-    doliny_od = p.pasma.dol_od;
-    doliny_do = p.pasma.dol_do;
-    wyzyny_od = p.pasma.wyz_od;
-    wyzyny_do = p.pasma.wyz_do;
-    gory_od = p.pasma.gory_od;
-    gory_do = p.pasma.gory_do;
+    ustaw_pasma({.depresje_od = p.pasma.dep_od,
+                 .depresje_do = 12345,  // never read
+                 .doliny_od = p.pasma.dol_od,
+                 .doliny_do = p.pasma.dol_do,
+                 .wyzyny_od = p.pasma.wyz_od,
+                 .wyzyny_do = p.pasma.wyz_do,
+                 .gory_od = p.pasma.gory_od,
+                 .gory_do = p.pasma.gory_do});
     nagrywarka::wyczysc();
     kolor_wysokosci(p.h);
     const auto kolory = nagrywarka::kolory();

@@ -69,14 +69,7 @@ TEST_P(Pasma, SplitTheHeightsIntoOrderedBandsTheColouringTells)
         }
     }
 
-    depresje_od = p.depresje_od;
-    depresje_do = p.depresje_do;
-    doliny_od = p.doliny_od;
-    doliny_do = p.doliny_do;
-    wyzyny_od = p.wyzyny_od;
-    wyzyny_do = p.wyzyny_do;
-    gory_od = p.gory_od;
-    gory_do = p.gory_do;
+    ustaw_pasma(p);
     koloruj = true;
     for (std::int64_t h = mn; h <= mx; ++h) {
         nagrywarka::wyczysc();

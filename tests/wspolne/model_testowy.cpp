@@ -10,7 +10,10 @@
 #include "bufory_terenu.h"
 #include "gl_nagrywarka.h"
 #include "odcinki_terenu.h"
+#include "postep.h"
+#include "rysowanie.h"
 #include "widok_testowy.h"
+#include "zapis_mapy.h"
 
 namespace testy {
 
@@ -20,6 +23,7 @@ void wyzeruj_model()
     zwolnij_bufory();
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
     ksztalt_platu = {};
+    zbudowane_platy = {};
     wysokosci.zwolnij();
     brak_danych.zwolnij();
     wiersze = kolumny = 0;
@@ -27,21 +31,24 @@ void wyzeruj_model()
     poziom_odniesienia = 0.0;
     skala_widoku = 1.0;
     poziomy_szczegolow = false;
-    depresje_od = depresje_do = doliny_od = doliny_do = 0;
-    wyzyny_od = wyzyny_do = gory_od = gory_do = 0;
+    ustaw_pasma({});
     tryb_rysowania.clear();
     precyzja = 0;
     koloruj = false;
     wyroznienie = 0;
     postep_wczytywania = nullptr;
     trwa_wczytywanie = false;
+    zacznij_postep();
+    inne_mapy = {};
+    pokaz_informacje = nullptr;
+    limit_pamieci_mapy = 0;
+    nagrywarka::domyslne_macierze();
 }
 
 void PrintTo(const stan_modelu& s, std::ostream* o)
 {
-    *o << s.wiersze << " x " << s.kolumny << ", scale " << s.skala << ", bands";
-    for (const std::int32_t p : s.pasma)
-        *o << ' ' << p;
+    *o << s.wiersze << " x " << s.kolumny << ", scale " << s.skala << ", bands ";
+    obiekty::PrintTo(s.pasma, o);
     *o << ", grid " << s.kolumn_siatki << " x " << s.wierszy_siatki << ", cells";
     constexpr std::size_t najwyzej = 48;
     for (std::size_t i = 0; i < std::min(s.komorki.size(), najwyzej); ++i)
@@ -54,9 +61,7 @@ void PrintTo(const stan_modelu& s, std::ostream* o)
 stan_modelu stan()
 {
     using namespace obiekty;
-    stan_modelu s{wiersze, kolumny, skala,
-                  {depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do},
-                  wysokosci.size(), wysokosci.liczba_wierszy(), {}, {}};
+    stan_modelu s{wiersze, kolumny, skala, pasma_modelu(), wysokosci.size(), wysokosci.liczba_wierszy(), {}, {}};
     for (std::size_t r = 0; r < wysokosci.liczba_wierszy(); ++r)
         for (std::size_t c = 0; c < wysokosci.size(); ++c)
             s.komorki.push_back(wysokosci[c][r]);
@@ -116,12 +121,7 @@ std::string pliki_testowe::zapisz(const std::string& nazwa, const std::string& t
 std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::vector<int>& pasma,
                  const std::vector<int>& wysokosci)
 {
-    std::string s = std::to_string(wiersze) + "\n" + std::to_string(kolumny) + "\n" + skala + "\n";
-    for (int p : pasma)
-        s += std::to_string(p) + "\n";
-    for (int h : wysokosci)
-        s += std::to_string(h) + "\n";
-    return s;
+    return zapis_mapy::tekst_mapy(wiersze, kolumny, skala, pasma, wysokosci);
 }
 
 std::string dane(const std::string& nazwa) { return std::string(DANE_TESTOW) + "/" + nazwa; }
@@ -136,3 +136,13 @@ void przygotuj_klatke_z_gory(int krok)
 }
 
 }  // namespace testy
+
+namespace obiekty {
+
+void PrintTo(const pasma_wysokosci& p, std::ostream* o)
+{
+    *o << p.depresje_od << ' ' << p.depresje_do << ' ' << p.doliny_od << ' ' << p.doliny_do << ' ' << p.wyzyny_od
+       << ' ' << p.wyzyny_do << ' ' << p.gory_od << ' ' << p.gory_do;
+}
+
+}  // namespace obiekty
