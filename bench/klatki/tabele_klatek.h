@@ -1,0 +1,26 @@
+#pragma once
+
+// The frame benchmark's tables and the runs of itself they make, each
+// printing markdown on the standard output.
+
+#include <vector>
+
+// One start of the program on mapa, to its first frame shown (run by the
+// start-up table in a process of its own).
+int pierwsza_klatka(const char* mapa, int argc, char** argv);
+// The start-up to the first frame shown on maps of the given sides (and on
+// rasters, with the import), beside F3D's.
+void tabela_startu(const std::vector<int>& boki);
+
+// One generated map's frame rows (run by the frame table, a process a map).
+int klatki_mapy(int ile, int bok, int argc, char** argv);
+// The frames of the turning view on maps of the given sides, beside their
+// floors, and whole turns.
+void tabela_klatek(int ile, const std::vector<int>& boki);
+#ifdef MELVAN_GDAL
+// A full SRTM 1" tile seen whole, edge-on and from above.
+int klatki_rastra(int ile, int argc, char** argv);
+// A raster's level of detail: a tile and a mosaic seen whole and near,
+// beside the sample map probka.
+int klatki_szczegolow(int ile, const char* probka, int argc, char** argv);
+#endif
