@@ -207,33 +207,6 @@ bool zwolnij_nieuzywane(std::size_t bajtow)
     return true;
 }
 
-// Each tile in view: its level by how large its cells come out, then each
-// edge's, coarser where the neighbour across it is in view and coarser.
-void wyznacz_poziomy(const zakres_rysowania& z, const miara_widoku& miara)
-{
-    odcinki_klatki& k = bufory.klatka;
-    for (const std::uint32_t nr : bufory.w_widoku) {
-        plat& p = k.platy[nr];
-        const double piksele = miara.piksele_jednostki(p.p) * static_cast<double>(z.s);
-        p.poziomy.poziom =
-            static_cast<std::int8_t>(poziom_dla(piksele, p.poziomy.poziom, najwyzszy_poziom_platu(k.obszar(z, nr))));
-    }
-    const auto w_pasie = static_cast<std::size_t>(k.w_pasie), pasow = static_cast<std::size_t>(k.pasow);
-    for (const std::uint32_t nr : bufory.w_widoku) {
-        plat& p = k.platy[nr];
-        const std::size_t pas = nr / w_pasie, kolumna = nr % w_pasie;
-        const auto przez = [&](bool jest, std::size_t sasiad) {
-            if (!jest || bufory.polozenia[sasiad] == bryla_widzenia::polozenie::poza)
-                return p.poziomy.poziom;
-            return std::max(p.poziomy.poziom, k.platy[sasiad].poziomy.poziom);
-        };
-        p.poziomy.krawedzie[gorna] = przez(pas > 0, nr - w_pasie);
-        p.poziomy.krawedzie[dolna] = przez(pas + 1 < pasow, nr + w_pasie);
-        p.poziomy.krawedzie[lewa] = przez(kolumna > 0, nr - 1);
-        p.poziomy.krawedzie[prawa] = przez(kolumna + 1 < w_pasie, nr + 1);
-    }
-}
-
 // Finds the tiles in view, in drawing order, and builds those not built or
 // built at other levels.
 void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, const widok_klatki& widok)
@@ -266,7 +239,7 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
         }
     }
     if (poziomy_szczegolow)
-        wyznacz_poziomy(z, miara_widoku(widok.widok, widok.rzut, widok.okno));
+        wyznacz_poziomy(k, z, miara_widoku(widok.widok, widok.rzut, widok.okno), bufory.w_widoku, bufory.polozenia);
     bufory.bez_pamieci = false;
     try {
         bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);

@@ -69,6 +69,31 @@ double miara_widoku::piksele_jednostki(const pudlo& p) const
     return piksele_na_w_ / std::max(w, w_najmniej_);
 }
 
+void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
+                     const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia)
+{
+    for (const std::uint32_t nr : w_widoku) {
+        plat& p = k.platy[nr];
+        const double piksele = miara.piksele_jednostki(p.p) * static_cast<double>(z.s);
+        p.poziomy.poziom =
+            static_cast<std::int8_t>(poziom_dla(piksele, p.poziomy.poziom, najwyzszy_poziom_platu(k.obszar(z, nr))));
+    }
+    const auto w_pasie = static_cast<std::size_t>(k.w_pasie), pasow = static_cast<std::size_t>(k.pasow);
+    for (const std::uint32_t nr : w_widoku) {
+        plat& p = k.platy[nr];
+        const std::size_t pas = nr / w_pasie, kolumna = nr % w_pasie;
+        const auto przez = [&](bool jest, std::size_t sasiad) {
+            if (!jest || polozenia[sasiad] == bryla_widzenia::polozenie::poza)
+                return p.poziomy.poziom;
+            return std::max(p.poziomy.poziom, k.platy[sasiad].poziomy.poziom);
+        };
+        p.poziomy.krawedzie[gorna] = przez(pas > 0, nr - w_pasie);
+        p.poziomy.krawedzie[dolna] = przez(pas + 1 < pasow, nr + w_pasie);
+        p.poziomy.krawedzie[lewa] = przez(kolumna > 0, nr - 1);
+        p.poziomy.krawedzie[prawa] = przez(kolumna + 1 < w_pasie, nr + 1);
+    }
+}
+
 namespace {
 
 // A tile's side [od, do_] at a level: every 2^poziom from od, and do_.

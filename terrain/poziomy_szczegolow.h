@@ -56,6 +56,13 @@ private:
     double piksele_na_w_;      // pixels across a terrain unit, times w
 };
 
+// Each tile in view (w_widoku, in k's numbering; polozenia each tile's place
+// against the view this frame): its level by how large its cells come out,
+// then each edge's, coarser where the neighbour across it is in view and
+// coarser.
+void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
+                     const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia);
+
 // Builds tile t's arrays at levels p (not all zero) into o, the frame
 // starting with poczatek: the coarse lattice's points, one vertex each,
 // laid out column by column, and each lattice cell whose corners have
