@@ -21,6 +21,7 @@
 #include "bryla_widzenia.h"
 #include "gl_nagrywarka.h"
 #include "import_rastra.h"
+#include "odcinki_terenu.h"
 #include "pasma_rastra.h"
 #include "rastry_testowe.h"
 #include "widok_testowy.h"
@@ -321,8 +322,12 @@ TEST_F(WidokRastra, ATextMapAfterARasterIsDrawnCallForCallAsBefore)
     EXPECT_EQ(rastra.first.front(), (nagrywarka::wywolanie{nagrywarka::rodzaj::scale, 0, 0,
                                                            {skala_widoku, skala_widoku, skala_widoku, 0}}));
     EXPECT_LT(rastra.second, widok_blisko);
+    // Seen from this far, the raster's tiles are drawn coarse.
+    EXPECT_TRUE(poziomy_szczegolow);
+    EXPECT_GT(zbudowane_platy.zgrubnie, 0u);
 
     wczytaj(mapa);
+    EXPECT_FALSE(poziomy_szczegolow);
     EXPECT_EQ(nagraj(), przed);
 }
 
