@@ -55,10 +55,10 @@ miara_widoku::miara_widoku(const std::array<float, 16>& widok, const std::array<
     }
     const double skala = std::hypot(static_cast<double>(widok[0]), static_cast<double>(widok[1]),
                                     static_cast<double>(widok[2]));
-    // A window wider than high stretches the square frustum across: a cell's
-    // side is taken as that of the square of its area.
-    piksele_na_w_ = skala * std::sqrt(std::abs(static_cast<double>(rzut[0])) * okno[2] / 2.0 *
-                                      std::abs(static_cast<double>(rzut[5])) * okno[3] / 2.0);
+    // A window wider than high stretches the square frustum across: a cell is
+    // as large as it is in its shorter direction on screen.
+    piksele_na_w_ = skala * std::min(std::abs(static_cast<double>(rzut[0])) * okno[2] / 2.0,
+                                     std::abs(static_cast<double>(rzut[5])) * okno[3] / 2.0);
 }
 
 double miara_widoku::piksele_jednostki(const pudlo& p) const

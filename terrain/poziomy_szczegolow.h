@@ -46,8 +46,8 @@ public:
                  const std::array<int, 4>& okno);
 
     // Pixels across one terrain unit at the point of box p nearest the eye
-    // (in front of the near plane), where it comes out largest: the side of
-    // a square of the area a unit square facing the eye covers.
+    // (in front of the near plane), where it comes out largest: the shorter
+    // side on screen of a unit square facing the eye.
     double piksele_jednostki(const pudlo& p) const;
 
 private:

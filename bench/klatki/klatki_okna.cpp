@@ -4,6 +4,9 @@
 
 #include "tabele_klatek.h"
 
+#include <numeric>
+
+#include "odcinki_terenu.h"
 #include "pomiar_klatek.h"
 
 using namespace lawka_klatek;
@@ -32,7 +35,8 @@ struct wiersz_klatek {
     int krok;
     const char* tryb;
     std::vector<chwila> klatki, podloga;
-    std::vector<double> komorki = {};  // the cells each frame drew
+    std::vector<double> komorki = {};    // the cells each frame drew
+    std::vector<double> zbudowane = {};  // the tiles each frame built
 };
 
 // One finished frame of the view as it stands, and right after it its
@@ -62,6 +66,12 @@ void klatka_i_podloga(TOpenGL& okno, chwila& klatka, chwila& podloga, double& sz
     podloga = po - przed;
 }
 
+std::size_t zbudowanych_platow()
+{
+    const obiekty::liczniki_budowy& l = obiekty::zbudowane_platy;
+    return l.po_punktach + l.ogolnie + l.zgrubnie;
+}
+
 // The view turning: frame after frame, each beside its floor.
 void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt, double nachylenie = pochylenie)
 {
@@ -72,11 +82,13 @@ void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt, 
     for (int n = -klatki_rozgrzewki; n < ile; ++n) {
         okno.widok.spiny += obrot_na_klatke;
         chwila klatka, podloga;
+        const std::size_t przed = zbudowanych_platow();
         klatka_i_podloga(okno, klatka, podloga, szczyt);
         if (n >= 0) {
             w.klatki.push_back(klatka);
             w.podloga.push_back(podloga);
             w.komorki.push_back(static_cast<double>(obiekty::komorki_klatki()));
+            w.zbudowane.push_back(static_cast<double>(zbudowanych_platow() - przed));
         }
     }
     okno.Powierzchnia->doneCurrent();
@@ -252,12 +264,13 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
     std::printf("Level of detail: the view turning (the yaw advancing %.0f° a frame), pitched 30°, mesh, band "
                 "colouring on, light off; median of %d frames after %d of warm-up, each beside its floor as above. "
                 "\"whole\" is the start view's distance; \"near\" is as near as the near plane lets. Cells: the "
-                "frame's drawn cells (a coarse tile's lattice cells one each) and the window's pixels per cell. "
+                "frame's drawn cells (a coarse tile's lattice cells one each) and the window's pixels per cell; "
+                "tiles built: over the timed frames, as the turning view changes their levels. "
                 "Sample: the frame over that of the bundled 256² sample map at stride 1 in the same client "
                 "(CPU). Buffers: the bytes the last view's tiles hold, built alone, beside the same view drawn in full.\n\n",
                 obrot_na_klatke, ile, klatki_rozgrzewki);
-    naglowek_tabeli({"map", "view", "stride", "client", "cells", "pixels a cell", "frame CPU", "frame wall",
-                     "floor CPU", "CPU ratio", "over sample", "buffers", "in full"});
+    naglowek_tabeli({"map", "view", "stride", "client", "cells", "pixels a cell", "tiles built", "frame CPU",
+                     "frame wall", "floor CPU", "CPU ratio", "over sample", "buffers", "in full"});
     std::fflush(stdout);
     struct mapa {
         const char* nazwa;
@@ -305,10 +318,11 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                     if (probka_mapy)
                         probki[klient.width()] = k.procesor;
                     const double c = mediana(w.komorki);
-                    std::printf("| %s | %s | %d | %d×%d | %.0f | %.1f | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× | "
-                                "%.1f MiB | %.1f MiB |\n",
+                    std::printf("| %s | %s | %d | %d×%d | %.0f | %.1f | %.0f | %.1f ms | %.1f ms | %.1f ms | %.2f× | "
+                                "%.2f× | %.1f MiB | %.1f MiB |\n",
                                 m.nazwa, blisko ? "near" : "whole", krok, klient.width(), klient.height(), c,
-                                static_cast<double>(klient.width()) * klient.height() / std::max(1.0, c), k.procesor,
+                                static_cast<double>(klient.width()) * klient.height() / std::max(1.0, c),
+                                std::accumulate(w.zbudowane.begin(), w.zbudowane.end(), 0.0), k.procesor,
                                 k.sciana, p.procesor, k.procesor / p.procesor, k.procesor / probki[klient.width()],
                                 static_cast<double>(bufory) / mib, static_cast<double>(w_pelni) / mib);
                     std::fflush(stdout);

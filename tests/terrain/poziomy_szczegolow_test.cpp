@@ -56,9 +56,9 @@ bool dziury(std::int32_t c, std::int32_t r) { return (c * 5 + r * 3) % 29 == 0 |
 
 // Pixels across a grid unit seen from straight above at the default
 // distance in the default 615 x 491 viewport, drawn skala as large: the
-// frustum's 4.81 over the distance 900, times half the width and the height
-// (the side of a square of the unit's area).
-const double piksele_na_skale = 2 * 100.0 / 41.6 * std::sqrt(615 / 2.0 * 491 / 2.0) / 900;
+// frustum's 4.81 over the distance 900, times half the height (the shorter
+// side on screen).
+constexpr double piksele_na_skale = 2 * 100.0 / 41.6 * 491 / 2.0 / 900;
 
 void z_gory(double piksele)
 {
