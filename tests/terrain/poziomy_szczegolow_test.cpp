@@ -276,6 +276,50 @@ TEST_F(PoziomySzczegolow, ACoarseCellWithACornerWithoutDataIsLeftOutAndScattered
         }
 }
 
+TEST_F(PoziomySzczegolow, EveryStrideTileShapeAndViewDrawsOnlyPointsOfTheGrid)
+{
+    for (const bool z_dziurami : {false, true})
+        for (const ksztalt_platow ksztalt : {ksztalt_platow{1, 1}, ksztalt_platow{16, 16}, ksztalt_platow{64, 8},
+                                             ksztalt_platow{}})
+            for (const std::int32_t krok : {1, 2, 3, 5}) {
+                SCOPED_TRACE("tiles of " + std::to_string(ksztalt.komorek) + " stride " + std::to_string(krok) +
+                             (z_dziurami ? " with voids" : ""));
+                rzezba(61, 47, false, z_dziurami ? dziury : nullptr);
+                ksztalt_platu = ksztalt;
+                precyzja = krok;
+                std::size_t zgrubnie = zbudowane_platy.zgrubnie;
+                for (const float skala_widoku_testu : {0.05f, 0.4f, 3.0f})
+                    for (const float pochylenie : {5.0f, 60.0f})
+                        for (const float obrot : {0.0f, 130.0f}) {
+                            const auto w = testy::widok_z_gory(pochylenie, obrot, skala_widoku_testu);
+                            nagrywarka::ustaw_macierze(w.model, w.rzut);
+                            nagrywarka::wyczysc();
+                            rysuj_teren();
+                            ASSERT_EQ(nagrywarka::bledy(), 0);
+                            const auto z = *zakres_terenu();
+                            for (const auto& p : nagrywarka::prymitywy())
+                                for (const auto& v : p.wierzcholki) {
+                                    const double c = v.p.x + static_cast<double>(z.x0);
+                                    const double r = v.p.z + static_cast<double>(z.z0);
+                                    ASSERT_EQ(std::fmod(c, krok), 0.0) << c;
+                                    ASSERT_EQ(std::fmod(r, krok), 0.0) << r;
+                                    ASSERT_GE(c, krok) << "no cell before the first";
+                                    ASSERT_GE(r, krok);
+                                    ASSERT_LE(c, kolumny);
+                                    ASSERT_LE(r, wiersze);
+                                    if (z_dziurami) {
+                                        ASSERT_FALSE(
+                                            brak_danych(static_cast<std::size_t>(c), static_cast<std::size_t>(r)));
+                                    }
+                                }
+                        }
+                if (ksztalt.komorek > 1) {
+                    EXPECT_GT(zbudowane_platy.zgrubnie, zgrubnie) << "the far views are drawn coarse";
+                }
+                zgrubnie = zbudowane_platy.zgrubnie;
+            }
+}
+
 TEST_F(PoziomySzczegolow, WhereEveryCellComesOutThreePixelsOrMoreTheFrameIsCallForCallTheFullDetailOne)
 {
     rzezba(64, 64, false, dziury);
