@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "obiekty.h"
 #include "punkty_platu.h"
@@ -150,8 +151,17 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
     // Edges shared with a coarser neighbour: each point between two of the
     // neighbour's goes onto the line between them, unless one of the two has
     // no data (the neighbour draws no cell there).
+    // punkt(x): the grid point (column, row) of the edge at x along it.
     const auto zszyj = [&](int poziom, std::int64_t od, std::int64_t do_, const tablica<std::int64_t>& punkty,
-                           auto&& wierzcholek, auto&& wysokosc_na, auto&& brak) {
+                           auto&& wierzcholek, auto&& punkt) {
+        const auto wysokosc_na = [&](std::int64_t x) {
+            const auto [c, r] = punkt(x);
+            return wysokosc(z, c, r);
+        };
+        const auto brak = [&](std::int64_t x) {
+            const auto [c, r] = punkt(x);
+            return brak_w(z, c, r);
+        };
         if (poziom <= p.poziom)
             return;
         const std::int64_t krok = std::int64_t{1} << poziom;
@@ -168,19 +178,17 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
             o.polozenia[3 * wierzcholek(q) + 1] = static_cast<GLfloat>(y);
         }
     };
-    for (const krawedz e : {gorna, dolna}) {
-        const std::size_t a = e == gorna ? 0 : nw - 1;
-        const std::int64_t r = wiersze_siatki[a];
+    for (const krawedz e : {gorna, dolna, lewa, prawa}) {
+        // The top and bottom edges run along a row, over the columns; the
+        // left and right ones along a column, over the rows.
+        const bool wzdluz_wiersza = e == gorna || e == dolna;
+        const std::size_t stala = e == gorna || e == lewa ? 0 : (wzdluz_wiersza ? nw : nk) - 1;
+        const std::int64_t na = wzdluz_wiersza ? wiersze_siatki[stala] : kolumny_siatki[stala];
         zszyj(
-            p.krawedzie[e], t.j0, t.j1, kolumny_siatki, [&](std::size_t b) { return numer(b, a); },
-            [&](std::int64_t c) { return wysokosc(z, c, r); }, [&](std::int64_t c) { return brak_w(z, c, r); });
-    }
-    for (const krawedz e : {lewa, prawa}) {
-        const std::size_t b = e == lewa ? 0 : nk - 1;
-        const std::int64_t c = kolumny_siatki[b];
-        zszyj(
-            p.krawedzie[e], t.i0, t.i1, wiersze_siatki, [&](std::size_t a) { return numer(b, a); },
-            [&](std::int64_t r) { return wysokosc(z, c, r); }, [&](std::int64_t r) { return brak_w(z, c, r); });
+            p.krawedzie[e], wzdluz_wiersza ? t.j0 : t.i0, wzdluz_wiersza ? t.j1 : t.i1,
+            wzdluz_wiersza ? kolumny_siatki : wiersze_siatki,
+            [&](std::size_t q) { return wzdluz_wiersza ? numer(q, stala) : numer(stala, q); },
+            [&](std::int64_t x) { return wzdluz_wiersza ? std::pair{x, na} : std::pair{na, x}; });
     }
 
     // One colour for all needs no colour array.
