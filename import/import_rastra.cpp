@@ -10,22 +10,28 @@ namespace import_rastra {
 
 // What the guard refused anywhere in the load fails it, before the model
 // is replaced.
+obiekty::mapa_rastra czytaj_raster(const std::string& nazwa)
+{
+    return pod_straza([&] { return czytaj_zbior(otworz_raster(nazwa), nazwa); });
+}
+
+obiekty::mapa_rastra czytaj_rastry(const std::vector<std::string>& nazwy)
+{
+    if (nazwy.empty())
+        obiekty::zglos_blad(obiekty::kod_zla_nazwa);
+    return pod_straza([&] { return czytaj_zbior(otworz_rastry(nazwy), nazwy.front()); });
+}
+
 void wczytaj_raster(const std::string& nazwa)
 {
-    pod_straza([&] {
-        wczytaj_zbior(otworz_raster(nazwa), nazwa);
-        return true;
-    });
+    obiekty::mapa_rastra mapa = czytaj_raster(nazwa);
+    obiekty::ustaw_raster(mapa);
 }
 
 void wczytaj_rastry(const std::vector<std::string>& nazwy)
 {
-    if (nazwy.empty())
-        obiekty::zglos_blad(obiekty::kod_zla_nazwa);
-    pod_straza([&] {
-        wczytaj_zbior(otworz_rastry(nazwy), nazwy.front());
-        return true;
-    });
+    obiekty::mapa_rastra mapa = czytaj_rastry(nazwy);
+    obiekty::ustaw_raster(mapa);
 }
 
 void zarejestruj_import_rastrow()

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "obiekty.h"
+
 namespace import_rastra {
+
+// The raster at path nazwa, read aside the model; the same errors as
+// wczytaj_raster. The reader process sends it on.
+obiekty::mapa_rastra czytaj_raster(const std::string& nazwa);
+obiekty::mapa_rastra czytaj_rastry(const std::vector<std::string>& nazwy);
 
 // Replaces the whole terrain model (header, band bounds and every grid cell)
 // with the raster at path nazwa. Throws obiekty::blad_mapy on failure (codes

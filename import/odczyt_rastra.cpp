@@ -327,7 +327,7 @@ std::string rozmiar_tekstem(std::size_t kolumn, std::size_t wierszy)
 
 }  // namespace
 
-void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
+obiekty::mapa_rastra czytaj_zbior(zbior_danych zbior, const std::string& nazwa)
 {
     const cichy_gdal cichy;
     if (!zbior || GDALGetRasterCount(zbior.get()) < 1)
@@ -370,19 +370,19 @@ void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa)
     const auto kolumny = static_cast<std::int32_t>(o.kolumn), wiersze = static_cast<std::int32_t>(o.wierszy);
     const double skala = wyznacz_skale(zapis.najnizsza, zapis.najwyzsza, komorka, kolumny, wiersze);
 
-    obiekty::wysokosci.przejmij(nowa);
-    obiekty::brak_danych.przejmij(zapis.brak);
-    obiekty::wiersze = wiersze;
-    obiekty::kolumny = kolumny;
-    obiekty::skala = skala;
-    obiekty::poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
-    obiekty::skala_widoku = wyznacz_skale_widoku(kolumny, wiersze);
-    obiekty::poziomy_szczegolow = true;
-    obiekty::ustaw_pasma(p);
-
-    if (o.krok_mapy > 1 && obiekty::pokaz_informacje)
-        obiekty::pokaz_informacje("Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(o.krok_mapy) +
-                                  ". punkt: " + rozmiar_tekstem(o.kolumn, o.wierszy));
+    obiekty::mapa_rastra mapa;
+    mapa.wysokosci.przejmij(nowa);
+    mapa.brak_danych.przejmij(zapis.brak);
+    mapa.wiersze = wiersze;
+    mapa.kolumny = kolumny;
+    mapa.skala = skala;
+    mapa.poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
+    mapa.skala_widoku = wyznacz_skale_widoku(kolumny, wiersze);
+    mapa.pasma = p;
+    if (o.krok_mapy > 1)
+        mapa.informacja = "Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(o.krok_mapy) +
+                          ". punkt: " + rozmiar_tekstem(o.kolumn, o.wierszy);
+    return mapa;
 }
 
 }  // namespace import_rastra

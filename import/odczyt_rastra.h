@@ -5,12 +5,12 @@
 #include <string>
 
 #include "gdal_wspolne.h"
+#include "obiekty.h"
 
 namespace import_rastra {
 
-// Replaces the whole terrain model (header, band bounds and every grid cell)
-// with the raster, nazwa naming it in errors. Throws obiekty::blad_mapy on
-// failure and then leaves the model as it was.
-void wczytaj_zbior(zbior_danych zbior, const std::string& nazwa);
+// The raster whole, built aside the model, nazwa naming it in errors.
+// Throws obiekty::blad_mapy on failure.
+obiekty::mapa_rastra czytaj_zbior(zbior_danych zbior, const std::string& nazwa);
 
 }  // namespace import_rastra

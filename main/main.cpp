@@ -5,12 +5,14 @@
 #include "Sterta.h"
 #include "Wiersz_polecen.h"
 #ifdef MELVAN_GDAL
-#include "import_rastra.h"
+#include "klient.h"
 #endif
 #include "obiekty.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -48,6 +50,28 @@ bool odpowiedz_na_opcje(int argc, char* argv[]) {
     return false;
 }
 
+#ifdef MELVAN_GDAL
+// Whether the map the command line names goes to the raster reader: tiles
+// do, and a wrapped name that is no ".ckrv" text map may.
+bool mapa_dla_czytnika(bool kafle, int argc, char* argv[]) {
+    if (kafle)
+        return true;
+    if (argc < 2)
+        return false;
+    std::string_view nazwa(argv[1]);
+    if (nazwa.size() < 2)
+        return false;
+    nazwa = nazwa.substr(1, nazwa.size() - 2);
+    constexpr std::string_view ckrv = ".ckrv";
+    if (nazwa.size() < ckrv.size())
+        return true;
+    for (std::size_t i = 0; i < ckrv.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(nazwa[nazwa.size() - ckrv.size() + i])) != ckrv[i])
+            return true;
+    return false;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -57,6 +81,13 @@ int main(int argc, char* argv[]) {
     // the program alone then, so a tile named "-style" stays a tile.
     const bool kafle = argc > 1 && std::strcmp(argv[1], znacznik_kafli) == 0;
     int argc_qt = kafle ? 1 : argc;
+#ifdef MELVAN_GDAL
+    // The reader starts while Qt and the window do.
+    if (mapa_dla_czytnika(kafle, argc, argv)) {
+        czytnik::zarejestruj_czytnik();
+        czytnik::przygotuj_czytnik();
+    }
+#endif
     wybierz_platforme(argc_qt, argv);
     TAplikacja aplikacja(argc_qt, argv);
     // Before any window, and so before the GL driver takes its frames' memory.
@@ -66,7 +97,7 @@ int main(int argc, char* argv[]) {
     const QList<QByteArray> argumenty = argumenty_programu(kafle ? argc : argc_qt, argv);
     // Before the window: its creation loads the map named on the command line.
 #ifdef MELVAN_GDAL
-    import_rastra::zarejestruj_import_rastrow();
+    czytnik::zarejestruj_czytnik();
 #endif
     TOpenGL OpenGL(argumenty);
     TOprogzie Oprogzie(&OpenGL);

@@ -39,6 +39,7 @@ std::string tekst_bledu(int kod, const std::string& nazwa)
     case kod_za_duzo_czesci:
         return "Too many tiles or sources (at most " + std::to_string(najwiecej_czesci) + " tiles, " +
                std::to_string(najwiecej_zrodel) + " sources) - " + nazwa;
+    case kod_awaria_czytnika: return "Raster reader stopped - " + nazwa;
     default: return inny_blad(kod);
     }
 }
@@ -55,6 +56,7 @@ bool tekst_nazywa_plik(int kod)
     case kod_niepasujace_kafle:
     case kod_niedozwolony_plik:
     case kod_za_duzo_czesci:
+    case kod_awaria_czytnika:
         return true;
     default:
         return false;

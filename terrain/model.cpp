@@ -44,6 +44,21 @@ void ustaw_pasma(const pasma_wysokosci& p)
     gory_do = p.gory_do;
 }
 
+void ustaw_raster(mapa_rastra& mapa)
+{
+    wysokosci.przejmij(mapa.wysokosci);
+    brak_danych.przejmij(mapa.brak_danych);
+    wiersze = mapa.wiersze;
+    kolumny = mapa.kolumny;
+    skala = mapa.skala;
+    poziom_odniesienia = mapa.poziom_odniesienia;
+    skala_widoku = mapa.skala_widoku;
+    poziomy_szczegolow = true;
+    ustaw_pasma(mapa.pasma);
+    if (!mapa.informacja.empty() && pokaz_informacje)
+        pokaz_informacje(mapa.informacja);
+}
+
 void ustaw_tryb_rysowania(const std::string& tryb) { tryb_rysowania = tryb; }
 void ustaw_precyzje(std::int32_t krok) { precyzja = krok; }
 void ustaw_kolorowanie(bool wlacz) { koloruj = wlacz; }

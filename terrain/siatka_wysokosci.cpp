@@ -5,7 +5,11 @@
 #include <new>
 #include <utility>
 
+#include <fcntl.h>
+#include <stdexcept>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The sanitizers watch heap blocks, not mappings: under them the grid is a
 // heap block, so that a read outside it is caught.
@@ -19,22 +23,54 @@
 
 namespace obiekty {
 
+namespace {
+
+bool wspolne_siatki = false;
+
+constexpr unsigned pieczecie_siatki = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+// A grid in a memfd of its own: its size fixed from the start, the pages
+// zeroed lazily as an anonymous mapping's are.
+std::unique_ptr<std::int32_t[], zwalniacz_siatki> przydziel_wspolnie(std::size_t komorek)
+{
+    const std::size_t bajtow = komorek * sizeof(std::int32_t);
+    const int fd = ::memfd_create("melvan3d-siatka", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        throw std::bad_alloc();
+    void* p = MAP_FAILED;
+    if (::ftruncate(fd, static_cast<off_t>(bajtow)) == 0)
+        p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        throw std::bad_alloc();
+    }
+    ::madvise(p, bajtow, MADV_HUGEPAGE);
+    return {static_cast<std::int32_t*>(p), zwalniacz_siatki{bajtow, true, fd}};
+}
+
+}  // namespace
+
 void zwalniacz_siatki::operator()(std::int32_t* p) const
 {
-#ifdef SIATKA_NA_STERCIE
-    std::free(p);
-#else
-    ::munmap(p, bajtow);
-#endif
+    if (mapa)
+        ::munmap(p, bajtow);
+    else
+        std::free(p);
+    if (wspolna >= 0)
+        ::close(wspolna);
 }
+
+void siatka_wysokosci::przydzielaj_wspolnie(bool tak) { wspolne_siatki = tak; }
 
 std::unique_ptr<std::int32_t[], siatka_wysokosci::zwalniacz> siatka_wysokosci::przydziel(std::size_t komorek)
 {
+    if (wspolne_siatki)
+        return przydziel_wspolnie(komorek);
 #ifdef SIATKA_NA_STERCIE
     auto* p = static_cast<std::int32_t*>(std::calloc(komorek, sizeof(std::int32_t)));
     if (!p)
         throw std::bad_alloc();
-    return {p, zwalniacz{komorek * sizeof(std::int32_t)}};
+    return {p, zwalniacz{komorek * sizeof(std::int32_t), false}};
 #else
     constexpr std::size_t wielka_strona = std::size_t{2} << 20;
     const std::size_t bajtow = komorek * sizeof(std::int32_t);
@@ -87,6 +123,42 @@ void siatka_wysokosci::zwolnij()
     komorki_.reset();
     kolumny_ = 0;
     wiersze_ = 0;
+    ++zmiany_;
+}
+
+int siatka_wysokosci::oddaj_wspolna()
+{
+    const int fd = komorki_ ? std::exchange(komorki_.get_deleter().wspolna, -1) : -1;
+    if (fd < 0)
+        return -1;
+    // The mapping goes first: a memfd mapped for writing cannot be sealed.
+    zwolnij();
+    if (::fcntl(fd, F_ADD_SEALS, pieczecie_siatki | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void siatka_wysokosci::przyjmij_wspolna(int fd, std::size_t kolumny, std::size_t wiersze)
+{
+    const std::size_t komorek = std::max<std::size_t>(kolumny * wiersze, 1);
+    std::size_t bajtow = 0;
+    struct stat st {};
+    if (__builtin_mul_overflow(komorek, sizeof(std::int32_t), &bajtow) || ::fstat(fd, &st) != 0 ||
+        static_cast<std::size_t>(st.st_size) < bajtow)
+        throw std::invalid_argument("grid memory smaller than its cells");
+    // Sealed, or the other process could still change the cells under the
+    // drawing, or shrink the file and fault this one on its next read.
+    const int pieczecie = ::fcntl(fd, F_GET_SEALS);
+    if (pieczecie < 0 || (static_cast<unsigned>(pieczecie) & pieczecie_siatki) != pieczecie_siatki)
+        throw std::invalid_argument("grid memory not sealed");
+    void* p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    komorki_ = std::unique_ptr<std::int32_t[], zwalniacz>(static_cast<std::int32_t*>(p), zwalniacz{bajtow, true});
+    kolumny_ = kolumny;
+    wiersze_ = wiersze;
     ++zmiany_;
 }
 

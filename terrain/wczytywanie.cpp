@@ -257,8 +257,11 @@ public:
     ~wczytywanie()
     {
         trwa_wczytywanie = przed_;
-        if (!przed_)
+        if (!przed_) {
             zacznij_postep();
+            if (inne_mapy.zakoncz)
+                inne_mapy.zakoncz();
+        }
     }
     wczytywanie(const wczytywanie&) = delete;
     wczytywanie& operator=(const wczytywanie&) = delete;

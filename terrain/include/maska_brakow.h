@@ -47,6 +47,12 @@ public:
             }
     }
 
+    // The bits as 64-bit words, point i at bit i % 64 of word i / 64: for
+    // handing a mask to another process whole.
+    std::uint64_t* slowa() { return slowa_.data(); }
+    const std::uint64_t* slowa() const { return slowa_.data(); }
+    std::size_t liczba_slow() const { return slowa_.size(); }
+
     // Bytes a mask of kolumny x wiersze points takes, and this one.
     static std::size_t pamiec_na(std::size_t kolumny, std::size_t wiersze)
     {

@@ -120,6 +120,7 @@ inline constexpr int kod_brak_wysokosci = 1002;  // a raster whose every cell is
 inline constexpr int kod_niepasujace_kafle = 1003;  // a tile that cannot join the others into one map
 inline constexpr int kod_niedozwolony_plik = 1004;  // a file a raster names that is no regular local file
 inline constexpr int kod_za_duzo_czesci = 1005;     // more tiles, members or sources than one map may have
+inline constexpr int kod_awaria_czytnika = 1006;    // the raster reader's process ended or could not start
 // The most tiles (files, or an archive's members) and the most sources a
 // raster may name, nested ones counted, in one map.
 inline constexpr std::size_t najwiecej_czesci = 4096;
@@ -212,8 +213,31 @@ struct czytnik_innych_map {
     // A text map packed in the archive nazwa, or nothing when nazwa holds
     // none.
     std::unique_ptr<zrodlo_bajtow> (*otworz_spakowana)(const std::string& nazwa) = nullptr;
+    // The load is over, however it ended: whatever the reader still holds
+    // for it goes.
+    void (*zakoncz)() = nullptr;
 };
 extern czytnik_innych_map inne_mapy;
+
+// A raster read whole, built aside the model: everything a raster's load
+// sets, in one value, whoever read it (the import in this process, or the
+// reader process it runs in).
+struct mapa_rastra {
+    siatka_wysokosci wysokosci;
+    maska_brakow brak_danych;
+    std::int32_t wiersze = 0, kolumny = 0;
+    double skala = 0.0;
+    double poziom_odniesienia = 0.0;
+    double skala_widoku = 1.0;
+    pasma_wysokosci pasma;
+    // A word for pokaz_informacje (the raster read at a coarser step), or
+    // nothing.
+    std::string informacja;
+};
+// Replaces the model with the raster (its grid and mask taken, left empty),
+// switches its level of detail on, and tells the information if any.
+// Nothing in it can fail.
+void ustaw_raster(mapa_rastra& mapa);
 
 // A word to the user that is no error (a raster read at a coarser step than
 // its own), shown by the window where it sets one; nothing otherwise.

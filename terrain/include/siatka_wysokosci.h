@@ -7,9 +7,12 @@
 
 namespace obiekty {
 
-// Gives a grid's cells back to the system.
+// Gives a grid's cells back to the system: a mapping, or (under the
+// sanitizers) a heap block.
 struct zwalniacz_siatki {
     std::size_t bajtow = 0;
+    bool mapa = true;
+    int wspolna = -1;  // the memfd the cells are mapped from, closed with them
     void operator()(std::int32_t* p) const;
 };
 
@@ -56,6 +59,23 @@ public:
 
     // Releases every cell.
     void zwolnij();
+
+    // Grids of this process are made in shared memory (a memfd), so that
+    // another process can take one whole without a copy: the raster reader
+    // sets it once, before it reads anything.
+    static void przydzielaj_wspolnie(bool tak);
+    // The grid's memfd, handed out sealed against writes and resizing: the
+    // grid's own mapping is dropped and the grid left empty; the caller owns
+    // the descriptor. -1 where the grid is not in shared memory or the
+    // memfd could not be sealed.
+    int oddaj_wspolna();
+    // Takes the kolumny x wiersze cells another process left in the sealed
+    // memfd fd (the descriptor stays the caller's): mapped privately, so
+    // that a later write here changes only this process's copy. Throws
+    // std::invalid_argument where the memfd is too small or not sealed
+    // against writes and resizing, std::bad_alloc where it cannot be
+    // mapped; either way the grid is left as it was.
+    void przyjmij_wspolna(int fd, std::size_t kolumny, std::size_t wiersze);
 
     // Takes the cells and dimensions of nowa, built aside so that a failed
     // load never touched this grid; nowa is left empty. Counts as a change

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <ogr_srs_api.h>
 
+#include <cstdlib>
+
 #include "import_rastra.h"
+#include "klient.h"
 
 namespace testy {
 
@@ -19,7 +22,15 @@ std::vector<std::vector<std::int32_t>> wiersze_siatki()
     return w;
 }
 
-void zarejestruj_import() { import_rastra::zarejestruj_import_rastrow(); }
+// MELVAN_CZYTNIK_TESTOW names the reader program: the same tests then go
+// through it, as the viewer's loads do.
+void zarejestruj_import()
+{
+    if (const char* czytnik = std::getenv("MELVAN_CZYTNIK_TESTOW"); czytnik && *czytnik)
+        czytnik::zarejestruj_czytnik(czytnik);
+    else
+        import_rastra::zarejestruj_import_rastrow();
+}
 
 std::vector<std::string> ImportZBudzetem::informacje;
 

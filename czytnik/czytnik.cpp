@@ -1,0 +1,205 @@
+// The raster reader: a process of its own, started by the viewer for a load,
+// in which GDAL and every library under it read the user's files. It is
+// confined before it reads anything, so that a file may hang, crash or
+// bloat it, never the viewer, and it can write nothing and reach nothing.
+//
+//   melvan3d-czytnik VIEWER_PID     its socket to the viewer is descriptor 3
+
+#include <malloc.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cpl_conv.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "archiwa.h"
+#include "budzet_pamieci.h"
+#include "import_rastra.h"
+#include "obiekty.h"
+#include "otwarcie_rastra.h"
+#include "protokol.h"
+#include "zamkniecie.h"
+
+namespace {
+
+using namespace czytnik;
+
+constexpr int gniazdo = deskryptor_czytnika;
+
+// Room beside the grid for GDAL's cache, its decoders' buffers and its
+// threads' stacks.
+constexpr std::size_t zapas_czytnika = std::size_t{1} << 30;
+constexpr std::size_t pamiec_podrecznej_mb = 256;
+constexpr std::size_t najwiecej_plikow = 1024;
+
+[[noreturn]] void koniec(int kod) { std::_Exit(kod); }
+
+void wyslij_lub_zakoncz(const wiadomosc& w, int fd = -1)
+{
+    // The viewer gone or killing this process: nothing left to answer.
+    if (!wyslij(gniazdo, w, fd))
+        koniec(0);
+}
+
+std::size_t zajete_adresy()
+{
+    std::ifstream status("/proc/self/status");
+    std::string slowo;
+    while (status >> slowo)
+        if (slowo == "VmSize:") {
+            std::size_t kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+    return 0;
+}
+
+// The grid's budget the viewer sends, as this process can hold it; the
+// address space bounded to it, GDAL's needs beside it counted.
+void ustaw_pamiec(std::size_t budzet_widoku)
+{
+    obiekty::limit_pamieci_mapy = 0;
+    obiekty::odswiez_budzet_pamieci();
+    const std::size_t wlasny = obiekty::budzet_pamieci_mapy();
+    // 0 would be "no fixed limit": the least the limit can be is a byte.
+    obiekty::limit_pamieci_mapy = std::max<std::size_t>(1, std::min(budzet_widoku, wlasny));
+    const std::size_t granica = zajete_adresy() + std::min(budzet_widoku, wlasny) + zapas_czytnika;
+    ustaw_granice({granica, granica, najwiecej_plikow});
+}
+
+void wyslij_postep(double ulamek)
+{
+    wyslij_lub_zakoncz(wiadomosc(rodzaj::postep).dodaj(ulamek));
+}
+
+void wyslij_raster(obiekty::mapa_rastra& mapa)
+{
+    wiadomosc w(rodzaj::raster);
+    w.dodaj(mapa.wiersze).dodaj(mapa.kolumny).dodaj(mapa.skala).dodaj(mapa.poziom_odniesienia);
+    w.dodaj(mapa.skala_widoku).dodaj(mapa.pasma);
+    w.dodaj(static_cast<std::uint64_t>(mapa.wysokosci.size()))
+        .dodaj(static_cast<std::uint64_t>(mapa.wysokosci.liczba_wierszy()));
+    w.dodaj(static_cast<std::uint64_t>(mapa.brak_danych.size()))
+        .dodaj(static_cast<std::uint64_t>(mapa.brak_danych.liczba_wierszy()));
+    w.dodaj_tekst(mapa.informacja);
+    const int fd = mapa.wysokosci.oddaj_wspolna();
+    if (fd < 0)
+        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
+    wyslij_lub_zakoncz(w, fd);
+    ::close(fd);
+    const auto* slowa = reinterpret_cast<const unsigned char*>(mapa.brak_danych.slowa());
+    const std::size_t bajtow = mapa.brak_danych.liczba_slow() * sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < bajtow; i += najwiecej_bajtow)
+        wyslij_lub_zakoncz(wiadomosc(rodzaj::maska).dodaj_bajty(slowa + i, std::min(najwiecej_bajtow, bajtow - i)));
+}
+
+void wyslij_spakowana(const std::string& nazwa)
+{
+    const std::unique_ptr<obiekty::zrodlo_bajtow> zrodlo = import_rastra::otworz_spakowana_mape(nazwa);
+    if (!zrodlo) {
+        wyslij_lub_zakoncz(wiadomosc(rodzaj::odpowiedz).dodaj(false));
+        return;
+    }
+    wyslij_lub_zakoncz(wiadomosc(rodzaj::tekst).dodaj(static_cast<std::uint64_t>(zrodlo->rozmiar())));
+    std::vector<unsigned char> bufor(najwiecej_bajtow - sizeof(double));
+    std::size_t przeczytane = 0;
+    for (;;) {
+        const std::size_t n = zrodlo->czytaj(bufor.data(), bufor.size());
+        if (n == 0)
+            break;
+        przeczytane += n;
+        wyslij_lub_zakoncz(wiadomosc(rodzaj::bajty).dodaj(zrodlo->ulamek(przeczytane)).dodaj_bajty(bufor.data(), n));
+    }
+    wyslij_lub_zakoncz(wiadomosc(rodzaj::koniec));
+}
+
+// One request, its names gathered before it.
+void obsluz(rodzaj r, wiadomosc& w, std::vector<std::string>& nazwy)
+{
+    const std::string nazwa = nazwy.empty() ? std::string() : nazwy.back();
+    try {
+        const auto budzet = w.wez<std::uint64_t>();
+        if (!budzet)
+            obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
+        ustaw_pamiec(static_cast<std::size_t>(*budzet));
+        switch (r) {
+        case rodzaj::rozpoznaj:
+            wyslij_lub_zakoncz(wiadomosc(rodzaj::odpowiedz).dodaj(import_rastra::rozpoznaj_raster(nazwa)));
+            break;
+        case rodzaj::wczytaj: {
+            obiekty::mapa_rastra mapa =
+                nazwy.size() == 1 ? import_rastra::czytaj_raster(nazwa) : import_rastra::czytaj_rastry(nazwy);
+            wyslij_raster(mapa);
+            break;
+        }
+        case rodzaj::spakowana:
+            wyslij_spakowana(nazwa);
+            break;
+        default:
+            break;
+        }
+    } catch (const obiekty::blad_mapy& b) {
+        wyslij_lub_zakoncz(wiadomosc(rodzaj::blad).dodaj(b.kod()).dodaj_tekst(b.what()));
+    } catch (const std::bad_alloc&) {
+        wyslij_lub_zakoncz(wiadomosc(rodzaj::blad)
+                               .dodaj(obiekty::kod_brak_pamieci)
+                               .dodaj_tekst(obiekty::tekst_bledu(obiekty::kod_brak_pamieci)));
+    } catch (const std::exception&) {
+        wyslij_lub_zakoncz(wiadomosc(rodzaj::blad)
+                               .dodaj(obiekty::kod_blad_odczytu)
+                               .dodaj_tekst(obiekty::tekst_bledu(obiekty::kod_blad_odczytu, nazwa)));
+    }
+    nazwy.clear();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Dies with the viewer; one that died already, before this was set,
+    // has left this process to another parent.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc != 2 || std::to_string(::getppid()) != argv[1])
+        koniec(2);
+    // Nothing of the viewer's but the socket and the standard streams.
+    ::close_range(deskryptor_czytnika + 1, ~0U, 0);
+    // Each thread's own arena would reserve address space the limit counts.
+    ::mallopt(M_ARENA_MAX, 2);
+
+    // Drivers (and their plugins) are loaded before the doors close.
+    import_rastra::zarejestruj_sterowniki();
+    CPLSetConfigOption("GDAL_CACHEMAX", std::to_string(pamiec_podrecznej_mb).c_str());
+    obiekty::siatka_wysokosci::przydzielaj_wspolnie(true);
+    const stan_zamkniecia stan = zamknij_proces();
+    wyslij_lub_zakoncz(wiadomosc(rodzaj::witaj).dodaj(stan));
+
+    obiekty::postep_wczytywania = [](double ulamek) {
+        wyslij_postep(ulamek);
+        return true;
+    };
+    std::vector<std::string> nazwy;
+    for (;;) {
+        wiadomosc w;
+        int fd = -1;
+        const int r = odbierz(gniazdo, w, &fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (r <= 0)
+            koniec(0);
+        if (w.jaka() == rodzaj::nazwa) {
+            std::size_t n = 0;
+            const unsigned char* p = w.reszta(n);
+            if (nazwy.size() < obiekty::najwiecej_czesci + 1)
+                nazwy.emplace_back(reinterpret_cast<const char*>(p), n);
+            continue;
+        }
+        obsluz(w.jaka(), w, nazwy);
+    }
+}
