@@ -23,8 +23,10 @@
 #include "budzet_pamieci.h"
 #include "import_rastra.h"
 #include "obiekty.h"
+#include "otwarcia.h"
 #include "otwarcie_rastra.h"
 #include "protokol.h"
+#include "straz_plikow.h"
 #include "zamkniecie.h"
 
 namespace {
@@ -178,6 +180,10 @@ int main(int argc, char* argv[])
     CPLSetConfigOption("GDAL_CACHEMAX", std::to_string(pamiec_podrecznej_mb).c_str());
     obiekty::siatka_wysokosci::przydzielaj_wspolnie(true);
     const stan_zamkniecia stan = zamknij_proces();
+    // From the first request on, the libraries under GDAL open only what
+    // the guard let GDAL open.
+    import_rastra::plik_przepuszczony = &przepusc_plik;
+    pilnuj_otwarc();
     wyslij_lub_zakoncz(wiadomosc(rodzaj::witaj).dodaj(stan));
 
     obiekty::postep_wczytywania = [](double ulamek) {

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -119,7 +120,7 @@ private:
     int fd_;
 };
 
-void zamknij_landlock(stan_zamkniecia& s)
+void naloz_landlock(stan_zamkniecia& s)
 {
     const int abi = wersja_landlock();
     s.landlock_abi = abi;
@@ -239,7 +240,7 @@ bool warunkowo(scmp_filter_ctx filtr, std::uint32_t akcja, int numer, unsigned a
     return dodaj(filtr, akcja, numer, 1, &warunek);
 }
 
-bool zaladuj_filtr()
+bool wgraj_filtr()
 {
     scmp_filter_ctx filtr = seccomp_init(SCMP_ACT_ALLOW);
     if (!filtr)
@@ -280,6 +281,13 @@ bool zaladuj_filtr()
     dobrze = dobrze && warunkowo(filtr, odmowa, numer_wywolania("open", -1), 1, O_TRUNC, O_TRUNC);
     dobrze = dobrze && warunkowo(filtr, odmowa, SCMP_SYS(openat), 2, O_TRUNC, O_TRUNC);
 
+    // A TCP Fast Open send connects as connect() does, on a socket made
+    // before; Landlock below ABI 4 does not see it.
+    constexpr std::uint64_t szybkie_otwarcie = MSG_FASTOPEN;
+    dobrze = dobrze && warunkowo(filtr, odmowa, SCMP_SYS(sendto), 3, szybkie_otwarcie, szybkie_otwarcie);
+    dobrze = dobrze && warunkowo(filtr, odmowa, SCMP_SYS(sendmsg), 2, szybkie_otwarcie, szybkie_otwarcie);
+    dobrze = dobrze && warunkowo(filtr, odmowa, SCMP_SYS(sendmmsg), 3, szybkie_otwarcie, szybkie_otwarcie);
+
     // Typing into, or driving, a terminal the reader inherited reaches the
     // shell that started the viewer. The command is an int: its upper half
     // is whatever the caller left there.
@@ -316,9 +324,10 @@ bool ustaw_granice(const granice_czytnika& g)
     return adresy && dane && pliki;
 }
 
-stan_zamkniecia zamknij_proces()
+namespace warstwy {
+
+void odbierz_uprawnienia(stan_zamkniecia& s)
 {
-    stan_zamkniecia s;
     // Landlock and a filter without CAP_SYS_ADMIN need it; it also keeps
     // set-user-ID programs from gaining anything should exec get through.
     s.bez_nowych_uprawnien = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
@@ -327,8 +336,26 @@ stan_zamkniecia zamknij_proces()
     const rlimit bez_rdzenia{0, 0};
     const bool niezrzucalny = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
     s.bez_zrzutu = niezrzucalny && ::setrlimit(RLIMIT_CORE, &bez_rdzenia) == 0;
-    zamknij_landlock(s);
-    s.seccomp = zaladuj_filtr();
+}
+
+void zamknij_landlock(stan_zamkniecia& s)
+{
+    naloz_landlock(s);
+}
+
+void zaladuj_filtr(stan_zamkniecia& s)
+{
+    s.seccomp = wgraj_filtr();
+}
+
+}  // namespace warstwy
+
+stan_zamkniecia zamknij_proces()
+{
+    stan_zamkniecia s;
+    warstwy::odbierz_uprawnienia(s);
+    warstwy::zamknij_landlock(s);
+    warstwy::zaladuj_filtr(s);
     return s;
 }
 

@@ -58,4 +58,14 @@ bool ustaw_granice(const granice_czytnika& g);
 // to the viewer), signals within the process.
 stan_zamkniecia zamknij_proces();
 
+// The layers of zamknij_proces one by one, in its order, each filling its
+// part of s. Each must hold where the others are missing (Landlock on an
+// older kernel; a filter that failed to load), which the tests check on
+// each alone.
+namespace warstwy {
+void odbierz_uprawnienia(stan_zamkniecia& s);  // no new privileges, no dumps
+void zamknij_landlock(stan_zamkniecia& s);     // after odbierz_uprawnienia
+void zaladuj_filtr(stan_zamkniecia& s);        // after odbierz_uprawnienia
+}  // namespace warstwy
+
 }  // namespace czytnik

@@ -6,6 +6,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,8 +169,11 @@ public:
             errno = EACCES;
             return nullptr;
         }
-        // Not blocking: a FIFO opens at once, to be refused.
-        const int fd = ::open(nazwa, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // Not blocking: a FIFO opens at once, to be refused. The system
+        // call itself: in the reader process the C library's open is one
+        // that lets through only what this lets through.
+        const int fd =
+            static_cast<int>(::syscall(SYS_openat, AT_FDCWD, nazwa, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd < 0)
             return nullptr;
         struct stat st{};
@@ -186,6 +190,8 @@ public:
             }
             return nullptr;
         }
+        if (plik_przepuszczony)
+            plik_przepuszczony(nazwa);
         return new plik_lokalny(fd);
     }
     int Stat(const char* nazwa, VSIStatBufL* wynik, int flagi) override
@@ -244,6 +250,8 @@ rodzaj_obiektu rodzaj(const char* nazwa)
         return rodzaj_obiektu::brak;
     return rodzaj_z_opisu(st, sf);
 }
+
+void (*plik_przepuszczony)(const char* nazwa) = nullptr;
 
 VSIFilesystemHandler* pliki_lokalne_nad(VSIFilesystemHandler* oryginal)
 {

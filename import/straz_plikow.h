@@ -27,6 +27,11 @@
 
 namespace import_rastra {
 
+// Told of every local file the guard opens for GDAL while a load runs, once
+// it found it a regular file: the reader process lets the libraries under
+// GDAL open no other file of the user's. Nothing where unset.
+extern void (*plik_przepuszczony)(const char* nazwa);
+
 // Installs the guard, once for the process, after GDAL's drivers.
 void postaw_straz();
 

@@ -89,6 +89,7 @@ int main(int argc, char* argv[]) {
     }
 #endif
     wybierz_platforme(argc_qt, argv);
+    nic_na_dysku();
     TAplikacja aplikacja(argc_qt, argv);
     // Before any window, and so before the GL driver takes its frames' memory.
     przygotuj_sterte();

@@ -1,5 +1,7 @@
 #include "Aplikacja.h"
 
+#include <cstdlib>
+
 #include "obiekty.h"
 
 #include <QGuiApplication>
@@ -7,12 +9,21 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QSettings>
 #include <QTranslator>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
+
+void nic_na_dysku() {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    ::setenv("MESA_GLSL_CACHE_DISABLE", "true", 1);
+    ::setenv("QT_DISABLE_SHADER_DISK_CACHE", "1", 1);
+}
 
 TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
     // The name, not the display name: on X11 a display name would be

@@ -24,6 +24,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The viewer writes nothing: Qt's file dialog would keep its history in
+// QtProject.conf, so the user's settings get a place where no file can be
+// made; Mesa and Qt would keep compiled shaders under $HOME, so their disk
+// caches are switched off. Called before the application is built: the GL
+// driver reads its settings as the platform loads it.
+void nic_na_dysku();
+
 // Every event, timer tick and command of the program is delivered through
 // notify; an exception that leaves one is shown in the error box there and
 // the program goes on with the next event, unless it is a blad_krytyczny.

@@ -21,6 +21,7 @@
 #include "zapis_mapy.h"
 
 int uruchom_testy(QObject& test, int argc, char** argv) {
+    nic_na_dysku();
     TAplikacja aplikacja(argc, argv);
     przygotuj_sterte();  // as the program start does
     return QTest::qExec(&test, argc, argv);
