@@ -64,8 +64,8 @@ constexpr std::size_t rozmiar_dla(int abi)
     return offsetof(atrybuty_zbioru, handled_access_net);
 }
 
-// Every file system right the ABI has: a right left unhandled would be
-// allowed everywhere.
+// Every file system right the ABI has, of those known here (through ABI
+// 7): a right left unhandled would be allowed everywhere.
 constexpr __u64 prawa_plikow(int abi)
 {
     __u64 prawa = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
@@ -147,25 +147,20 @@ void naloz_landlock(stan_zamkniecia& s)
     if (::syscall(SYS_landlock_add_rule, *zbior, LANDLOCK_RULE_PATH_BENEATH, &regula, 0) != 0)
         return;
 
-    // Landlock binds the calling thread only; from ABI 8 the kernel can put
-    // the process's other threads under the same domain.
+    // Landlock binds the calling thread only (and the threads it starts
+    // later); from ABI 8 the kernel puts the process's other threads under
+    // the same domain too. Counted before: while the caller is alone, no
+    // other thread can start one.
     const bool sam = liczba_watkow() == 1;
-    bool wszystkie = sam;
-    long wynik = -1;
-    if (abi >= 8) {
-        wynik = ::syscall(SYS_landlock_restrict_self, *zbior, LANDLOCK_RESTRICT_SELF_TSYNC);
-        wszystkie = wynik == 0;
-    }
-    if (wynik != 0) {
-        wynik = ::syscall(SYS_landlock_restrict_self, *zbior, 0);
-        wszystkie = sam;
-    }
-    if (wynik != 0)
+    if (abi >= 8 && ::syscall(SYS_landlock_restrict_self, *zbior, LANDLOCK_RESTRICT_SELF_TSYNC) == 0)
+        s.landlock_wszystkie_watki = true;
+    else if (::syscall(SYS_landlock_restrict_self, *zbior, 0) == 0)
+        s.landlock_wszystkie_watki = sam;
+    else
         return;
     s.landlock = true;
     s.landlock_siec = abi >= 4;
     s.landlock_zakresy = abi >= 6;
-    s.landlock_wszystkie_watki = wszystkie;
 }
 
 // A call by its name; numer is its x86-64 number, for calls newer than

@@ -21,8 +21,9 @@ packages=(
   # Qt's Wayland platform, which Qt prefers wherever a Wayland display is
   # named: the program's test of its choice of X11 runs with it there.
   qt6-wayland
-  # The raster import and its tests.
-  libgdal-dev
+  # The raster import and its tests; the raster reader's system call
+  # filter, found through pkg-config.
+  libgdal-dev libseccomp-dev pkg-config
   # bench_import's peer, gdal_translate.
   gdal-bin
   # tools/with-display.sh: the server, a window manager, xdpyinfo and xprop.

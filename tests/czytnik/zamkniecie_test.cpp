@@ -660,6 +660,22 @@ TEST(Zamkniecie, NoProgramRunsAndNoProcessIsTracedOrMovedToNewNamespaces)
             ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
         return pid;
     };
+    // What would change the child itself, were it allowed (a tracer it waits
+    // on, another root or namespace), runs in a child of its own.
+    const auto w_potomku = [](long (*zrob)()) {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(zrob() == 0 ? 0 : errno);
+        int stan = 0;
+        if (pid < 0 || ::waitpid(pid, &stan, 0) != pid)
+            return -1L;
+        if (!WIFEXITED(stan))
+            return niezgodne();
+        errno = WEXITSTATUS(stan);
+        return errno == 0 ? 0L : -1L;
+    };
+    static pid_t test = 0;
+    test = ::getpid();
     // A terminal the reader inherited, as from a shell.
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     std::string nazwa_koncowki;
@@ -691,13 +707,13 @@ TEST(Zamkniecie, NoProgramRunsAndNoProcessIsTracedOrMovedToNewNamespaces)
              }},
         {.nazwa = "ptrace TRACEME",
          .filtr = "EPERM",
-         .zrob = [] { return ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); }},
+         .zrob = [&] { return w_potomku([] { return ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); }); }},
         // Out of its domain Landlock lets no process be traced or read.
-        {.nazwa = "ptrace SEIZE of the parent",
+        {.nazwa = "ptrace SEIZE of the test",
          .landlock = "EPERM",
          .filtr = "EPERM",
-         .zrob = [] { return ::ptrace(PTRACE_SEIZE, ::getppid(), nullptr, nullptr); }},
-        {.nazwa = "process_vm_readv of the parent",
+         .zrob = [&] { return w_potomku([] { return ::ptrace(PTRACE_SEIZE, test, nullptr, nullptr); }); }},
+        {.nazwa = "process_vm_readv of the test",
          .landlock = "EPERM",
          .filtr = "EPERM",
          .zrob =
@@ -705,10 +721,14 @@ TEST(Zamkniecie, NoProgramRunsAndNoProcessIsTracedOrMovedToNewNamespaces)
                  char bajt = 0;
                  iovec tu{&bajt, 1};
                  iovec tam{&bajt, 1};
-                 return long{::process_vm_readv(::getppid(), &tu, 1, &tam, 1, 0)};
+                 return long{::process_vm_readv(test, &tu, 1, &tam, 1, 0)};
              }},
-        {.nazwa = "unshare CLONE_NEWUSER", .filtr = "EPERM", .zrob = [] { return long{::unshare(CLONE_NEWUSER)}; }},
-        {.nazwa = "unshare CLONE_NEWNS", .filtr = "EPERM", .zrob = [] { return long{::unshare(CLONE_NEWNS)}; }},
+        {.nazwa = "unshare CLONE_NEWUSER",
+         .filtr = "EPERM",
+         .zrob = [&] { return w_potomku([] { return long{::unshare(CLONE_NEWUSER)}; }); }},
+        {.nazwa = "unshare CLONE_NEWNS",
+         .filtr = "EPERM",
+         .zrob = [&] { return w_potomku([] { return long{::unshare(CLONE_NEWNS)}; }); }},
         {.nazwa = "clone CLONE_NEWUSER", .filtr = "EPERM", .zrob = [&] { return klon(CLONE_NEWUSER); }},
         {.nazwa = "clone CLONE_NEWNET", .filtr = "EPERM", .zrob = [&] { return klon(CLONE_NEWNET); }},
         {.nazwa = "clone CLONE_NEWPID among other flags",
@@ -732,7 +752,7 @@ TEST(Zamkniecie, NoProgramRunsAndNoProcessIsTracedOrMovedToNewNamespaces)
          .landlock = "EPERM",
          .filtr = "EPERM",
          .zrob = [&] { return long{::mount("none", folder.sciezka().c_str(), "tmpfs", 0, nullptr)}; }},
-        {.nazwa = "chroot", .filtr = "EPERM", .zrob = [&] { return long{::chroot(folder.sciezka().c_str())}; }},
+        {.nazwa = "chroot", .filtr = "EPERM", .zrob = [&] { return w_potomku([] { return long{::chroot("/tmp")}; }); }},
         {.nazwa = "io_uring_setup",
          .filtr = "EPERM",
          .zrob =
@@ -921,7 +941,7 @@ TEST(Zamkniecie, WhatTheReaderNeedsStillWorks)
                    struct sigaction akcja {};
                    akcja.sa_handler = [](int) { odebrany_sygnal = 1; };
                    ::sigaction(SIGUSR1, &akcja, nullptr);
-                   if (::kill(::getpid(), SIGUSR1) != 0)
+                   if (::raise(SIGUSR1) != 0)
                        return -1L;
                    return odebrany_sygnal == 1 ? 0 : niezgodne();
                }),

@@ -41,20 +41,23 @@ dpkg-deb -x "$pakiet" "$tmp/pakiet"
 sprawdz_pliki_instalacji "$tmp/pakiet/usr" --ikony
 # dpkg-shlibdeps' dependencies, the libraries the binary links.
 zaleznosci=$(dpkg-deb -f "$pakiet" Depends)
-for biblioteka in libqt6widgets6 libqt6openglwidgets6 libgdal libc6; do
+for biblioteka in libqt6widgets6 libqt6openglwidgets6 libgdal libseccomp2 libc6; do
   grep -q "$biblioteka" <<<"$zaleznosci" || blad "Depends lacks $biblioteka: $zaleznosci"
 done
 
-# Stripped, its symbols in the -dbgsym package; dpkg-buildflags' hardening.
-program="$tmp/pakiet/usr/bin/melvan3d"
-elf() { readelf "$@" "$program"; }
-! grep -q '\.symtab' <<<"$(elf -SW)" || blad "the binary is not stripped"
+# Stripped, their symbols in the -dbgsym package; dpkg-buildflags'
+# hardening: the viewer, and the raster reader where helper programs go.
 ls "$zrodla"/build-pakiet/melvan3d-dbgsym_"$wersja"_*.deb >/dev/null || blad "no -dbgsym package"
-grep -q 'Type: *DYN' <<<"$(elf -h)" || blad "not a position-independent executable"
-grep -q 'FLAGS_1.*PIE' <<<"$(elf -d)" || blad "not a position-independent executable"
-grep -q GNU_RELRO <<<"$(elf -lW)" || blad "no relro"
-grep -q 'BIND_NOW' <<<"$(elf -d)" || blad "no bindnow"
-grep -q __stack_chk_fail <<<"$(elf --dyn-syms -W)" || blad "no stack protector"
+for program in "$tmp/pakiet/usr/bin/melvan3d" "$tmp/pakiet/usr/libexec/melvan3d/melvan3d-czytnik"; do
+  [ -x "$program" ] || blad "$program is not in the package"
+  elf() { readelf "$@" "$program"; }
+  ! grep -q '\.symtab' <<<"$(elf -SW)" || blad "$program is not stripped"
+  grep -q 'Type: *DYN' <<<"$(elf -h)" || blad "$program is not a position-independent executable"
+  grep -q 'FLAGS_1.*PIE' <<<"$(elf -d)" || blad "$program is not a position-independent executable"
+  grep -q GNU_RELRO <<<"$(elf -lW)" || blad "$program has no relro"
+  grep -q 'BIND_NOW' <<<"$(elf -d)" || blad "$program has no bindnow"
+  grep -q __stack_chk_fail <<<"$(elf --dyn-syms -W)" || blad "$program has no stack protector"
+done
 
 [ "$(id -u)" -eq 0 ] || pomin "installing the package on this machine needs root; built and checked it only"
 if dpkg-query -W -f='${Status}' melvan3d 2>/dev/null | grep -q "ok installed"; then
@@ -91,8 +94,9 @@ domyslny=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u 
 [ "$domyslny" = melvan3d.desktop ] || blad "xdg-mime opens application/x-ckrv with '$domyslny'"
 MANWIDTH=80 man --warnings melvan3d-open 2>&1 >/dev/null | { ! grep .; } || blad "man melvan3d-open warns"
 
-echo "== the installed viewer on the installed sample map"
+echo "== the installed viewer on the installed sample map, and on a raster through the installed reader"
 bash tools/opens-map.sh /usr/bin/melvan3d /usr/share/melvan3d/przyklad.ckrv
+bash tools/opens-map.sh /usr/bin/melvan3d "$zrodla/maps/przyklad.asc"
 
 echo "== purge"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q melvan3d >"$tmp/apt" 2>&1 ||
