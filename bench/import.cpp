@@ -1,7 +1,10 @@
 // Raster import benchmark: obiekty::wczytaj_mape of a real-size SRTM 1"
 // tile (3601 x 3601 .hgt) and of a 4097 x 4097 DEFLATE tiled GeoTIFF,
-// against gdal_translate -of ENVI of the same file, run as a child process.
-// Median of the runs, CPU time over all threads beside wall time.
+// against gdal_translate -of ENVI of the same file, run as a child process;
+// then a 3601 x 3601 GeoTIFF and a 10801 x 10801 mosaic (a .vrt of nine
+// tiles) read by the reader process, as the viewer reads them, against the
+// import in the viewer's own process. Median of the runs, CPU time over all
+// threads (the reader's included) beside wall time, and peak memory.
 //
 //   bench_import [runs]     (default: 5)
 
@@ -19,7 +22,9 @@
 #include <vector>
 
 #include "import_rastra.h"
+#include "klient.h"
 #include "obiekty.h"
+#include "pamiec_procesu.h"
 #include "rastry_lawki.h"
 #include "wspolne.h"
 
@@ -41,13 +46,38 @@ double procesor_teraz()
 
 double sekundy(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
 
+double procesor_dzieci()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return sekundy(u.ru_utime) + sekundy(u.ru_stime);
+}
+
+// The load's CPU: this process's and its reader's (reaped by the end of
+// the load).
 czasy nasz_import(const std::string& sciezka)
 {
-    const double p0 = procesor_teraz();
+    const double p0 = procesor_teraz() + procesor_dzieci();
     const auto s0 = std::chrono::steady_clock::now();
     obiekty::wczytaj_mape(sciezka);
     const auto s1 = std::chrono::steady_clock::now();
-    return {procesor_teraz() - p0, std::chrono::duration<double>(s1 - s0).count()};
+    return {procesor_teraz() + procesor_dzieci() - p0, std::chrono::duration<double>(s1 - s0).count()};
+}
+
+// The viewer's peak over one load, from the resident size before it, and
+// the largest reader's peak so far.
+struct szczyty {
+    double wlasny = 0.0;
+    double czytnika = 0.0;
+};
+szczyty szczyt_importu(const std::string& sciezka)
+{
+    obiekty::zwolnij_model();
+    proces::wyzeruj_szczyt_pamieci();
+    obiekty::wczytaj_mape(sciezka);
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return {proces::pamiec_procesu("VmHWM"), static_cast<double>(u.ru_maxrss) * 1024.0};
 }
 
 // gdal_translate as a child; its CPU from wait4's usage.
@@ -121,6 +151,55 @@ int main(int argc, char** argv)
                     obce.sciana / nasze.sciana);
     }
     std::printf("\nRatios are gdal_translate's time over ours (above 1: ours is faster).\n");
+
+    // The reader process against the import in this process, on the same
+    // files: one run, the two interleaved.
+    const std::string tif = (folder / "N49E020.tif").string();
+    zapisz_geotiff(tif, 3601);
+    const std::vector<plik> duze{{"3601 x 3601 Int16 GeoTIFF, DEFLATE, 256 tiles", tif},
+                                 {"10801 x 10801 mosaic, .vrt of 9 SRTM 1\" tiles", zapisz_mozaike(folder.string(), 3, 3601)}};
+    const auto w_procesie = [] { import_rastra::zarejestruj_import_rastrow(); };
+    // The reader started ahead and ready, as the program has it for the map
+    // on its command line; its start's CPU is counted with the load's.
+    const auto przez_czytnik = [] {
+        czytnik::zarejestruj_czytnik();
+        czytnik::przygotuj_czytnik();
+        usleep(300000);
+    };
+    std::printf("\nThe reader process (as the viewer reads) against the import in the viewer's own process, "
+                "median of %d runs; peaks: the viewer's VmHWM over the load, the reader's largest resident size\n\n",
+                razy);
+    std::printf("| file | in-process CPU | in-process wall | in-process peak | reader CPU | reader wall | "
+                "viewer peak | reader peak | CPU ratio | wall ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const plik& p : duze) {
+        w_procesie();
+        nasz_import(p.sciezka);
+        przez_czytnik();
+        nasz_import(p.sciezka);
+        std::vector<double> wp, ws, cp, cs;
+        for (int i = 0; i < razy; ++i) {
+            w_procesie();
+            const czasy a = nasz_import(p.sciezka);
+            przez_czytnik();
+            const czasy b = nasz_import(p.sciezka);
+            wp.push_back(a.procesor);
+            ws.push_back(a.sciana);
+            cp.push_back(b.procesor);
+            cs.push_back(b.sciana);
+        }
+        w_procesie();
+        const szczyty sw = szczyt_importu(p.sciezka);
+        przez_czytnik();
+        const szczyty sc = szczyt_importu(p.sciezka);
+        const double mib = 1024.0 * 1024.0;
+        std::printf("| %s | %.0f ms | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.0f MiB | %.0f MiB | %.2f× | %.2f× |\n",
+                    p.opis, mediana(wp) * 1e3, mediana(ws) * 1e3, sw.wlasny / mib, mediana(cp) * 1e3,
+                    mediana(cs) * 1e3, sc.wlasny / mib, sc.czytnika / mib, mediana(cp) / mediana(wp),
+                    mediana(cs) / mediana(ws));
+    }
+    std::printf("\nRatios are the reader's over the in-process import's. The reader's CPU includes its own "
+                "start; the grid is one memfd, counted in the reader's peak (the viewer maps it only once it draws).\n");
 
     obiekty::zwolnij_model();
     std::error_code blad;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The real-size rasters the benchmarks open: an SRTM 1" tile and a DEFLATE
-// tiled GeoTIFF, both of the generated terrain.
+// The real-size rasters the benchmarks open: an SRTM 1" tile, a DEFLATE
+// tiled GeoTIFF and a mosaic of tiles, all of the generated terrain.
 
 #include <gdal.h>
+#include <gdal_utils.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,30 @@ inline void zapisz_geotiff(const std::string& sciezka, int bok)
             std::exit(1);
     }
     GDALClose(z);
+}
+
+// A mosaic of n x n SRTM 1" tiles of bok cells in the folder, joined by a
+// .vrt (GDAL's own builder); returns the .vrt's path.
+inline std::string zapisz_mozaike(const std::string& folder, int n, int bok)
+{
+    std::vector<std::string> kafle;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            kafle.push_back(folder + "/N" + std::to_string(49 + r) + "E0" + std::to_string(20 + c) + ".hgt");
+            zapisz_hgt(kafle.back(), bok);
+        }
+    std::vector<const char*> nazwy;
+    for (const std::string& k : kafle)
+        nazwy.push_back(k.c_str());
+    const std::string vrt = folder + "/mozaika.vrt";
+    int blad = 0;
+    GDALDatasetH z = GDALBuildVRT(vrt.c_str(), static_cast<int>(nazwy.size()), nullptr, nazwy.data(), nullptr, &blad);
+    if (!z || blad) {
+        std::fprintf(stderr, "cannot build %s\n", vrt.c_str());
+        std::exit(1);
+    }
+    GDALClose(z);
+    return vrt;
 }
 
 }  // namespace lawka

@@ -173,7 +173,7 @@ int main(int argc, char* argv[])
     // Nothing of the viewer's but the socket and the standard streams.
     ::close_range(deskryptor_czytnika + 1, ~0U, 0);
     // Each thread's own arena would reserve address space the limit counts.
-    ::mallopt(M_ARENA_MAX, 2);
+    // ::mallopt(M_ARENA_MAX, 2);
 
     // Drivers (and their plugins) are loaded before the doors close.
     import_rastra::zarejestruj_sterowniki();

@@ -25,8 +25,11 @@ wiadomosc& wiadomosc::dodaj_tekst(const std::string& s)
 
 wiadomosc& wiadomosc::dodaj_bajty(const void* p, std::size_t n)
 {
-    const auto* b = static_cast<const unsigned char*>(p);
-    bajty_.insert(bajty_.end(), b, b + n);
+    if (n == 0)
+        return *this;
+    const std::size_t bylo = bajty_.size();
+    bajty_.resize(bylo + n);
+    std::memcpy(bajty_.data() + bylo, p, n);
     return *this;
 }
 

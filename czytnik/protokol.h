@@ -51,9 +51,7 @@ public:
     template <typename T>
     wiadomosc& dodaj(const T& v)
     {
-        const auto* p = reinterpret_cast<const unsigned char*>(&v);
-        bajty_.insert(bajty_.end(), p, p + sizeof v);
-        return *this;
+        return dodaj_bajty(&v, sizeof v);
     }
     wiadomosc& dodaj_tekst(const std::string& s);
     wiadomosc& dodaj_bajty(const void* p, std::size_t n);

@@ -29,8 +29,10 @@ bool wspolne_siatki = false;
 
 constexpr unsigned pieczecie_siatki = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-// A grid in a memfd of its own: its size fixed from the start, the pages
-// zeroed lazily as an anonymous mapping's are.
+// A grid in a memfd of its own, its size fixed from the start. Shared
+// memory has no huge pages here, and a fault for each small page costs more
+// than the import's own work: the pages are taken at once (a grid is always
+// filled whole), and mapped in one call.
 std::unique_ptr<std::int32_t[], zwalniacz_siatki> przydziel_wspolnie(std::size_t komorek)
 {
     const std::size_t bajtow = komorek * sizeof(std::int32_t);
@@ -38,13 +40,12 @@ std::unique_ptr<std::int32_t[], zwalniacz_siatki> przydziel_wspolnie(std::size_t
     if (fd < 0)
         throw std::bad_alloc();
     void* p = MAP_FAILED;
-    if (::ftruncate(fd, static_cast<off_t>(bajtow)) == 0)
-        p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (::ftruncate(fd, static_cast<off_t>(bajtow)) == 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(bajtow)) == 0)
+        p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED) {
         ::close(fd);
         throw std::bad_alloc();
     }
-    ::madvise(p, bajtow, MADV_HUGEPAGE);
     return {static_cast<std::int32_t*>(p), zwalniacz_siatki{bajtow, true, fd}};
 }
 
@@ -153,9 +154,15 @@ void siatka_wysokosci::przyjmij_wspolna(int fd, std::size_t kolumny, std::size_t
     const int pieczecie = ::fcntl(fd, F_GET_SEALS);
     if (pieczecie < 0 || (static_cast<unsigned>(pieczecie) & pieczecie_siatki) != pieczecie_siatki)
         throw std::invalid_argument("grid memory not sealed");
-    void* p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    // Mapped whole in one call, read-only first: populating a writable
+    // private mapping would copy every page. A later write copies its page.
+    void* p = ::mmap(nullptr, bajtow, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    if (::mprotect(p, bajtow, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(p, bajtow);
+        throw std::bad_alloc();
+    }
     komorki_ = std::unique_ptr<std::int32_t[], zwalniacz>(static_cast<std::int32_t*>(p), zwalniacz{bajtow, true});
     kolumny_ = kolumny;
     wiersze_ = wiersze;

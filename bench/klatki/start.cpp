@@ -4,6 +4,9 @@
 #include "tabele_klatek.h"
 
 #include "pomiar_klatek.h"
+#ifdef MELVAN_GDAL
+#include "klient.h"
+#endif
 
 using namespace lawka_klatek;
 
@@ -30,9 +33,14 @@ struct start {
 int pierwsza_klatka(const char* mapa, int argc, char** argv)
 {
     start s;
-    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
+    nic_na_dysku();
+    TAplikacja aplikacja(argc, argv);
+    przygotuj_sterte();
 #ifdef MELVAN_GDAL
-    import_rastra::zarejestruj_import_rastrow();
+    // As main does: the raster reader, started ahead for a raster.
+    czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+    if (!QByteArray(mapa).toLower().endsWith(".ckrv"))
+        czytnik::przygotuj_czytnik();
 #endif
     s.aplikacja = teraz();
     const QList<QByteArray> argumenty{QByteArray(argv[0]), "'" + QByteArray(mapa) + "'"};

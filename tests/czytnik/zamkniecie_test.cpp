@@ -28,7 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -181,6 +180,9 @@ wynik_dziecka uruchom(const std::function<void(const raport&)>& dziecko)
         } catch (const std::exception& e) {
             r.dodaj("exception", e.what());
             ::_exit(91);
+        } catch (...) {
+            r.dodaj("exception", "(not a std::exception)");
+            ::_exit(91);
         }
         r.dodaj("end", "1");
         ::_exit(0);
@@ -303,13 +305,17 @@ struct otoczenie_prob {
 // The table under every layer and each alone, a child for each.
 void sprawdz_warstwy(const std::vector<proba>& proby, const otoczenie_prob& o = {})
 {
-    for (const proba& p : proby)
+    for (const proba& p : proby) {
         if (!p.pominieta.empty())
-            std::cout << "[ SKIPPED  ] " << p.nazwa << ": " << p.pominieta << '\n';
+            std::cout << "[   INFO   ] not tried: " << p.nazwa << ": " << p.pominieta << '\n';
+        else if (!p.landlock.empty() && abi() < p.od_abi)
+            std::cout << "[   INFO   ] not asked of Landlock: " << p.nazwa << ": it needs ABI " << p.od_abi
+                      << ", the kernel has " << abi() << '\n';
+    }
     for (const warstwa w : {warstwa::wszystkie, warstwa::landlock, warstwa::filtr}) {
         SCOPED_TRACE(nazwa_warstwy(w));
         if (w == warstwa::landlock && abi() == 0) {
-            std::cout << "[ SKIPPED  ] Landlock alone: the kernel has no Landlock\n";
+            std::cout << "[   INFO   ] not tried: Landlock alone: the kernel has no Landlock\n";
             continue;
         }
         if (o.rodzic_przed)
@@ -1088,7 +1094,7 @@ TEST(Zamkniecie, ACallOfAnotherAbiKillsTheReader)
     for (const inne_abi& wywolanie : wywolania) {
         SCOPED_TRACE(wywolanie.nazwa);
         if (!wywolanie.pominieta.empty()) {
-            std::cout << "[ SKIPPED  ] " << wywolanie.nazwa << ": " << wywolanie.pominieta << '\n';
+            std::cout << "[   INFO   ] not tried: " << wywolanie.nazwa << ": " << wywolanie.pominieta << '\n';
             continue;
         }
         const wynik_dziecka w = uruchom([&](const raport& r) {
