@@ -35,6 +35,18 @@ using namespace czytnik;
 
 constexpr int gniazdo = deskryptor_czytnika;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pod_sanitizerem = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool pod_sanitizerem = true;
+#else
+constexpr bool pod_sanitizerem = false;
+#endif
+#else
+constexpr bool pod_sanitizerem = false;
+#endif
+
 // Room beside the grid for GDAL's cache, its decoders' buffers and its
 // threads' stacks.
 constexpr std::size_t zapas_czytnika = std::size_t{1} << 30;
@@ -73,7 +85,8 @@ void ustaw_pamiec(std::size_t budzet_widoku)
     // 0 would be "no fixed limit": the least the limit can be is a byte.
     obiekty::limit_pamieci_mapy = std::max<std::size_t>(1, std::min(budzet_widoku, wlasny));
     const std::size_t granica = zajete_adresy() + std::min(budzet_widoku, wlasny) + zapas_czytnika;
-    ustaw_granice({granica, granica, najwiecej_plikow});
+    // The sanitizers' shadow and allocator map far past any such bound.
+    ustaw_granice({pod_sanitizerem ? 0 : granica, pod_sanitizerem ? 0 : granica, najwiecej_plikow});
 }
 
 void wyslij_postep(double ulamek)
