@@ -72,7 +72,7 @@ std::string kanoniczna(const char* nazwa)
 
 int surowe_otwarcie(int folder, const char* nazwa, int flagi, mode_t tryb)
 {
-    return static_cast<int>(::syscall(SYS_openat, folder, nazwa, flagi, tryb));
+    return static_cast<int>(::syscall(SYS_openat, folder, nazwa, flagi | O_LARGEFILE, tryb));
 }
 
 // The name is resolved against folder (AT_FDCWD: the working folder).
@@ -188,25 +188,7 @@ int open(const char* nazwa, int flagi, ...)
     return czytnik::otworz(AT_FDCWD, nazwa, flagi, tryb);
 }
 
-int open64(const char* nazwa, int flagi, ...)
-{
-    va_list a;
-    va_start(a, flagi);
-    const mode_t tryb = czytnik::tryb_z(flagi, a);
-    va_end(a);
-    return czytnik::otworz(AT_FDCWD, nazwa, flagi, tryb);
-}
-
 int openat(int folder, const char* nazwa, int flagi, ...)
-{
-    va_list a;
-    va_start(a, flagi);
-    const mode_t tryb = czytnik::tryb_z(flagi, a);
-    va_end(a);
-    return czytnik::otworz(folder, nazwa, flagi, tryb);
-}
-
-int openat64(int folder, const char* nazwa, int flagi, ...)
 {
     va_list a;
     va_start(a, flagi);
@@ -217,11 +199,16 @@ int openat64(int folder, const char* nazwa, int flagi, ...)
 
 // The checked forms callers built with _FORTIFY_SOURCE use.
 int __open_2(const char* nazwa, int flagi) { return czytnik::otworz(AT_FDCWD, nazwa, flagi, 0); }
-int __open64_2(const char* nazwa, int flagi) { return czytnik::otworz(AT_FDCWD, nazwa, flagi, 0); }
 int __openat_2(int folder, const char* nazwa, int flagi) { return czytnik::otworz(folder, nazwa, flagi, 0); }
-int __openat64_2(int folder, const char* nazwa, int flagi) { return czytnik::otworz(folder, nazwa, flagi, 0); }
 
 FILE* fopen(const char* nazwa, const char* tryb) { return czytnik::otworz_strumien(nazwa, tryb); }
-FILE* fopen64(const char* nazwa, const char* tryb) { return czytnik::otworz_strumien(nazwa, tryb); }
+
+// The large-file forms are the same calls: every open here takes large
+// files (O_LARGEFILE).
+int open64(const char*, int, ...) __attribute__((alias("open")));
+int openat64(int, const char*, int, ...) __attribute__((alias("openat")));
+int __open64_2(const char*, int) __attribute__((alias("__open_2")));
+int __openat64_2(int, const char*, int) __attribute__((alias("__openat_2")));
+FILE* fopen64(const char*, const char*) __attribute__((alias("fopen")));
 
 }  // extern "C"

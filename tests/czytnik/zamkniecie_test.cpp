@@ -1,5 +1,7 @@
 #include "zamkniecie.h"
 
+#include "protokol.h"
+
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -41,6 +43,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -832,42 +835,21 @@ std::string z_deskryptora(int fd)
     return tresc;
 }
 
+// Over the reader's own messages, as descriptors go to the viewer.
 bool wyslij_deskryptor(int gniazdo, int fd)
 {
-    char bajt = 'd';
-    iovec dane{&bajt, 1};
-    alignas(cmsghdr) char miejsce[CMSG_SPACE(sizeof(int))] = {};
-    msghdr wiadomosc{};
-    wiadomosc.msg_iov = &dane;
-    wiadomosc.msg_iovlen = 1;
-    wiadomosc.msg_control = miejsce;
-    wiadomosc.msg_controllen = sizeof miejsce;
-    cmsghdr* naglowek = CMSG_FIRSTHDR(&wiadomosc);
-    naglowek->cmsg_level = SOL_SOCKET;
-    naglowek->cmsg_type = SCM_RIGHTS;
-    naglowek->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(naglowek), &fd, sizeof fd);
-    return ::sendmsg(gniazdo, &wiadomosc, MSG_NOSIGNAL) == 1;
+    return czytnik::wyslij(gniazdo, czytnik::wiadomosc(czytnik::rodzaj::raster), fd);
 }
 
-// The descriptor received, or -1.
-int odbierz_deskryptor(int gniazdo, int flagi = 0)
+// The descriptor received, or -1; without waiting where czekaj is false.
+int odbierz_deskryptor(int gniazdo, bool czekaj = true)
 {
-    char bajt = 0;
-    iovec dane{&bajt, 1};
-    alignas(cmsghdr) char miejsce[CMSG_SPACE(sizeof(int))] = {};
-    msghdr wiadomosc{};
-    wiadomosc.msg_iov = &dane;
-    wiadomosc.msg_iovlen = 1;
-    wiadomosc.msg_control = miejsce;
-    wiadomosc.msg_controllen = sizeof miejsce;
-    if (::recvmsg(gniazdo, &wiadomosc, MSG_CMSG_CLOEXEC | flagi) != 1)
-        return -1;
-    const cmsghdr* naglowek = CMSG_FIRSTHDR(&wiadomosc);
-    if (!naglowek || naglowek->cmsg_type != SCM_RIGHTS)
-        return -1;
+    if (!czekaj)
+        ::fcntl(gniazdo, F_SETFL, ::fcntl(gniazdo, F_GETFL) | O_NONBLOCK);
+    czytnik::wiadomosc w;
     int fd = -1;
-    std::memcpy(&fd, CMSG_DATA(naglowek), sizeof fd);
+    if (czytnik::odbierz(gniazdo, w, &fd) != 1 && fd >= 0)
+        ::close(std::exchange(fd, -1));
     return fd;
 }
 
@@ -961,7 +943,7 @@ TEST(Zamkniecie, WhatTheReaderNeedsStillWorks)
                              ::close(od_rodzica);
                          },
                      .rodzic_po = [&](const wynik_dziecka&) {
-                         const int od_dziecka = odbierz_deskryptor(u_rodzica, MSG_DONTWAIT);
+                         const int od_dziecka = odbierz_deskryptor(u_rodzica, false);
                          EXPECT_EQ(od_dziecka >= 0 ? z_deskryptora(od_dziecka) : "(nothing)", "from the child");
                          if (od_dziecka >= 0)
                              ::close(od_dziecka);
