@@ -191,7 +191,6 @@ int main(int argc, char* argv[])
     // Drivers (and their plugins) are loaded before the doors close.
     import_rastra::zarejestruj_sterowniki();
     CPLSetConfigOption("GDAL_CACHEMAX", std::to_string(pamiec_podrecznej_mb).c_str());
-    obiekty::siatka_wysokosci::przydzielaj_wspolnie(true);
     const stan_zamkniecia stan = zamknij_proces();
     // From the first request on, the libraries under GDAL open only what
     // the guard let GDAL open.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,28 +26,26 @@ namespace obiekty {
 
 namespace {
 
-bool wspolne_siatki = false;
-
 constexpr unsigned pieczecie_siatki = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-// A grid in a memfd of its own, its size fixed from the start. Shared
-// memory has no huge pages here, and a fault for each small page costs more
-// than the import's own work: the pages are taken at once (a grid is always
-// filled whole), and mapped in one call.
-std::unique_ptr<std::int32_t[], zwalniacz_siatki> przydziel_wspolnie(std::size_t komorek)
+// The grid goes into its memfd this much at a time, each part of the grid
+// given back once written: the two never hold more than one part twice.
+constexpr std::size_t czesc_przekazania = std::size_t{16} << 20;
+
+// Writes n bytes at offset, however the kernel splits the write.
+bool zapisz_calosc(int fd, const char* p, std::size_t n, off_t offset)
 {
-    const std::size_t bajtow = komorek * sizeof(std::int32_t);
-    const int fd = ::memfd_create("melvan3d-siatka", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        throw std::bad_alloc();
-    void* p = MAP_FAILED;
-    if (::ftruncate(fd, static_cast<off_t>(bajtow)) == 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(bajtow)) == 0)
-        p = ::mmap(nullptr, bajtow, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        throw std::bad_alloc();
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, offset);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        offset += w;
     }
-    return {static_cast<std::int32_t*>(p), zwalniacz_siatki{bajtow, true, fd}};
+    return true;
 }
 
 }  // namespace
@@ -57,16 +56,10 @@ void zwalniacz_siatki::operator()(std::int32_t* p) const
         ::munmap(p, bajtow);
     else
         std::free(p);
-    if (wspolna >= 0)
-        ::close(wspolna);
 }
-
-void siatka_wysokosci::przydzielaj_wspolnie(bool tak) { wspolne_siatki = tak; }
 
 std::unique_ptr<std::int32_t[], siatka_wysokosci::zwalniacz> siatka_wysokosci::przydziel(std::size_t komorek)
 {
-    if (wspolne_siatki)
-        return przydziel_wspolnie(komorek);
 #ifdef SIATKA_NA_STERCIE
     auto* p = static_cast<std::int32_t*>(std::calloc(komorek, sizeof(std::int32_t)));
     if (!p)
@@ -129,12 +122,26 @@ void siatka_wysokosci::zwolnij()
 
 int siatka_wysokosci::oddaj_wspolna()
 {
-    const int fd = komorki_ ? std::exchange(komorki_.get_deleter().wspolna, -1) : -1;
+    if (!komorki_)
+        return -1;
+    // Written in, not through a mapping of the memfd: the kernel's copy
+    // costs less than a fault for each small page of shared memory.
+    const std::size_t bajtow = std::max<std::size_t>(kolumny_ * wiersze_, 1) * sizeof(std::int32_t);
+    const int fd = ::memfd_create("melvan3d-siatka", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return -1;
-    // The mapping goes first: a memfd mapped for writing cannot be sealed.
+    bool dobrze = ::ftruncate(fd, static_cast<off_t>(bajtow)) == 0;
+    auto* komorki = reinterpret_cast<char*>(komorki_.get());
+    for (std::size_t od = 0; dobrze && od < bajtow; od += czesc_przekazania) {
+        const std::size_t n = std::min(czesc_przekazania, bajtow - od);
+        dobrze = zapisz_calosc(fd, komorki + od, n, static_cast<off_t>(od));
+        // The part written is no longer needed here. A mapping starts on
+        // a page, and each part is a whole number of pages from it.
+        if (dobrze && komorki_.get_deleter().mapa && n == czesc_przekazania)
+            ::madvise(komorki + od, n, MADV_DONTNEED);
+    }
     zwolnij();
-    if (::fcntl(fd, F_ADD_SEALS, pieczecie_siatki | F_SEAL_SEAL) != 0) {
+    if (!dobrze || ::fcntl(fd, F_ADD_SEALS, pieczecie_siatki | F_SEAL_SEAL) != 0) {
         ::close(fd);
         return -1;
     }

@@ -12,7 +12,6 @@ namespace obiekty {
 struct zwalniacz_siatki {
     std::size_t bajtow = 0;
     bool mapa = true;
-    int wspolna = -1;  // the memfd the cells are mapped from, closed with them
     void operator()(std::int32_t* p) const;
 };
 
@@ -60,14 +59,10 @@ public:
     // Releases every cell.
     void zwolnij();
 
-    // Grids of this process are made in shared memory (a memfd), so that
-    // another process can take one whole without a copy: the raster reader
-    // sets it once, before it reads anything.
-    static void przydzielaj_wspolnie(bool tak);
-    // The grid's memfd, handed out sealed against writes and resizing: the
-    // grid's own mapping is dropped and the grid left empty; the caller owns
-    // the descriptor. -1 where the grid is not in shared memory or the
-    // memfd could not be sealed.
+    // The cells moved into a memfd, sealed against writes and resizing, for
+    // another process to take whole (przyjmij_wspolna); the grid is left
+    // empty and the caller owns the descriptor. -1 where the memfd could not
+    // be made, filled or sealed (the grid is empty all the same).
     int oddaj_wspolna();
     // Takes the kolumny x wiersze cells another process left in the sealed
     // memfd fd (the descriptor stays the caller's): mapped privately, so
