@@ -65,7 +65,7 @@ czasy nasz_import(const std::string& sciezka)
 }
 
 // The viewer's peak over one load, from the resident size before it, and
-// the largest reader's peak so far.
+// its reader's (none in-process).
 struct szczyty {
     double wlasny = 0.0;
     double czytnika = 0.0;
@@ -75,9 +75,7 @@ szczyty szczyt_importu(const std::string& sciezka)
     obiekty::zwolnij_model();
     proces::wyzeruj_szczyt_pamieci();
     obiekty::wczytaj_mape(sciezka);
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return {proces::pamiec_procesu("VmHWM"), static_cast<double>(u.ru_maxrss) * 1024.0};
+    return {proces::pamiec_procesu("VmHWM"), static_cast<double>(czytnik::zuzycie_ostatniego().szczyt)};
 }
 
 // gdal_translate as a child; its CPU from wait4's usage.
@@ -169,15 +167,15 @@ int main(int argc, char** argv)
     std::printf("\nThe reader process (as the viewer reads) against the import in the viewer's own process, "
                 "median of %d runs; peaks: the viewer's VmHWM over the load, the reader's largest resident size\n\n",
                 razy);
-    std::printf("| file | in-process CPU | in-process wall | in-process peak | reader CPU | reader wall | "
-                "viewer peak | reader peak | CPU ratio | wall ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| file | in-process CPU | in-process wall | in-process peak | reader CPU | of it the reader's start | "
+                "reader wall | viewer peak | reader peak | CPU ratio | wall ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const plik& p : duze) {
         w_procesie();
         nasz_import(p.sciezka);
         przez_czytnik();
         nasz_import(p.sciezka);
-        std::vector<double> wp, ws, cp, cs;
+        std::vector<double> wp, ws, cp, cs, st;
         for (int i = 0; i < razy; ++i) {
             w_procesie();
             const czasy a = nasz_import(p.sciezka);
@@ -187,19 +185,21 @@ int main(int argc, char** argv)
             ws.push_back(a.sciana);
             cp.push_back(b.procesor);
             cs.push_back(b.sciana);
+            st.push_back(czytnik::zuzycie_ostatniego().start);
         }
         w_procesie();
         const szczyty sw = szczyt_importu(p.sciezka);
         przez_czytnik();
         const szczyty sc = szczyt_importu(p.sciezka);
         const double mib = 1024.0 * 1024.0;
-        std::printf("| %s | %.0f ms | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.0f MiB | %.0f MiB | %.2f× | %.2f× |\n",
+        std::printf("| %s | %.0f ms | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.0f ms | %.0f MiB | %.0f MiB | %.2f× | "
+                    "%.2f× |\n",
                     p.opis, mediana(wp) * 1e3, mediana(ws) * 1e3, sw.wlasny / mib, mediana(cp) * 1e3,
-                    mediana(cs) * 1e3, sc.wlasny / mib, sc.czytnika / mib, mediana(cp) / mediana(wp),
-                    mediana(cs) / mediana(ws));
+                    mediana(st) * 1e3, mediana(cs) * 1e3, sc.wlasny / mib, sc.czytnika / mib,
+                    mediana(cp) / mediana(wp), mediana(cs) / mediana(ws));
     }
     std::printf("\nRatios are the reader's over the in-process import's. The reader's CPU includes its own "
-                "start; the grid is one memfd, counted in the reader's peak (the viewer maps it only once it draws).\n");
+                "start (loading GDAL's libraries and drivers, which the viewer's own process no longer does).\n");
 
     obiekty::zwolnij_model();
     std::error_code blad;

@@ -5,9 +5,9 @@
 //
 //   melvan3d-czytnik VIEWER_PID     its socket to the viewer is descriptor 3
 
-#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cpl_conv.h>
@@ -54,6 +54,14 @@ constexpr std::size_t pamiec_podrecznej_mb = 256;
 constexpr std::size_t najwiecej_plikow = 1024;
 
 [[noreturn]] void koniec(int kod) { std::_Exit(kod); }
+
+// Seconds of CPU the process has used, every thread.
+double procesor_teraz()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void wyslij_lub_zakoncz(const wiadomosc& w, int fd = -1)
 {
@@ -185,8 +193,6 @@ int main(int argc, char* argv[])
         koniec(2);
     // Nothing of the viewer's but the socket and the standard streams.
     ::close_range(deskryptor_czytnika + 1, ~0U, 0);
-    // Each thread's own arena would reserve address space the limit counts.
-    // ::mallopt(M_ARENA_MAX, 2);
 
     // Drivers (and their plugins) are loaded before the doors close.
     import_rastra::zarejestruj_sterowniki();
@@ -196,7 +202,7 @@ int main(int argc, char* argv[])
     // the guard let GDAL open.
     import_rastra::plik_przepuszczony = &przepusc_plik;
     pilnuj_otwarc();
-    wyslij_lub_zakoncz(wiadomosc(rodzaj::witaj).dodaj(stan));
+    wyslij_lub_zakoncz(wiadomosc(rodzaj::witaj).dodaj(stan).dodaj(procesor_teraz()));
 
     obiekty::postep_wczytywania = [](double ulamek) {
         wyslij_postep(ulamek);

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ constexpr std::size_t najdluzszy_tekst = 4096;
 
 std::string sciezka_programu;
 stan_zamkniecia ostatnie;
+zuzycie_czytnika zuzycie;
 std::vector<pid_t> do_zebrania;
 
 // The variables the reader keeps of the viewer's: the locale, the time
@@ -164,7 +166,7 @@ public:
             ::kill(pid_, SIGKILL);
             // Without a pidfd (an old kernel) the wait is the plain one.
             const bool skonczyl = pidfd_ < 0 || czekaj_na_pidfd(pidfd_, czekanie_na_koniec_ms);
-            if (!skonczyl || ::waitpid(pid_, nullptr, pidfd_ < 0 ? 0 : WNOHANG) != pid_)
+            if (!skonczyl || !zbierz(pidfd_ < 0 ? 0 : WNOHANG, nullptr))
                 do_zebrania.push_back(pid_);
         }
         if (pidfd_ >= 0)
@@ -206,10 +208,15 @@ public:
             if (r <= 0)
                 koniec_czytnika(nazwa);
             switch (w.jaka()) {
-            case rodzaj::witaj:
-                if (const auto s = w.wez<stan_zamkniecia>())
+            case rodzaj::witaj: {
+                const auto s = w.wez<stan_zamkniecia>();
+                const auto start = w.wez<double>();
+                if (s)
                     ostatnie = *s;
+                if (start && std::isfinite(*start))
+                    start_ = *start;
                 break;
+            }
             case rodzaj::postep: {
                 const auto u = w.wez<double>();
                 if (u && *u >= 0.0 && *u <= 1.0)
@@ -261,14 +268,29 @@ private:
         czekaj_na_pidfd(pidfd_, czekanie_na_wlasny_koniec_ms);
         int status = 0;
         std::string przyczyna = "it stopped answering";
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (zbierz(WNOHANG, &status)) {
             zakonczony_ = true;
             przyczyna = opis_konca(status);
         }
         blad_czytnika(nazwa, przyczyna);
     }
 
+    // Reaps the reader, noting what it used; false where it has not ended.
+    bool zbierz(int flagi, int* status)
+    {
+        rusage u{};
+        int st = 0;
+        if (::wait4(pid_, &st, flagi, &u) != pid_)
+            return false;
+        const auto sekundy = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+        zuzycie = {sekundy(u.ru_utime) + sekundy(u.ru_stime), start_, static_cast<std::size_t>(u.ru_maxrss) * 1024};
+        if (status)
+            *status = st;
+        return true;
+    }
+
     pid_t pid_ = 0;
+    double start_ = 0.0;
     int gniazdo_ = -1;
     int pidfd_ = -1;
     bool zakonczony_ = false;
@@ -475,6 +497,8 @@ void przygotuj_czytnik()
 }
 
 stan_zamkniecia zamkniecie_ostatniego() { return ostatnie; }
+
+zuzycie_czytnika zuzycie_ostatniego() { return zuzycie; }
 
 pid_t proces_czytnika() { return biezaca ? biezaca->pid() : 0; }
 

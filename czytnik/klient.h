@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 #include "zamkniecie.h"
@@ -28,6 +29,16 @@ void przygotuj_czytnik();
 // process while one runs (0 otherwise); for the tests.
 stan_zamkniecia zamkniecie_ostatniego();
 pid_t proces_czytnika();
+
+// What the last reader reaped used, for the benchmarks: its CPU, all its
+// threads, the part of it spent starting (up to its first word), and its
+// peak resident size.
+struct zuzycie_czytnika {
+    double procesor = 0.0;  // seconds
+    double start = 0.0;     // seconds
+    std::size_t szczyt = 0; // bytes
+};
+zuzycie_czytnika zuzycie_ostatniego();
 
 // Where the reader is looked for beside the program at path wlasny.
 std::string program_czytnika(const std::string& wlasny);

@@ -29,7 +29,7 @@ enum class rodzaj : std::uint32_t {
     wczytaj,     // the names as one map
     spakowana,   // the last name: a text map packed in an archive?
     // The reader's answers.
-    witaj = 100,  // started and confined: what holds (stan_zamkniecia)
+    witaj = 100,  // started and confined: what holds (stan_zamkniecia), the CPU it took
     postep,       // how far the request has come
     odpowiedz,    // yes or no
     blad,         // the request failed: the error's code and text
