@@ -40,14 +40,12 @@ TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
         delete tlumaczenie;
 }
 
-namespace {
-
-// Platforms that draw windows nowhere anyone sees: a modal box there would
-// wait for an OK that never comes.
 bool okna_niewidoczne() {
     const QString platforma = QGuiApplication::platformName();
     return platforma == QLatin1String("offscreen") || platforma == QLatin1String("minimal");
 }
+
+namespace {
 
 void zakoncz_z_bledem(const QString& komunikat) {
     std::fprintf(stderr, "%s: %s\n", tytul_aplikacji, tekst_bledu(komunikat).toLocal8Bit().constData());

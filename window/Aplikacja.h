@@ -56,6 +56,10 @@ QMessageBox* utworz_okno_bledu(const QString& komunikat);
 // Shows the error box, modal, and returns when it is closed.
 void pokaz_blad(const QString& komunikat);
 
+// Whether the platform draws windows nowhere anyone sees (offscreen,
+// minimal): no box is shown there, and no picture.
+bool okna_niewidoczne();
+
 // Builds the information box: application title, information icon, one OK
 // button, over the always-on-top main window. The caller owns it.
 QMessageBox* utworz_okno_informacji(const QString& tekst);

@@ -100,6 +100,10 @@ QFrame* panel(QWidget* rodzic, const char* nazwa, const QRect& miejsce) {
     // A drag that starts on a panel belongs to the panel, and a pointer
     // passing over it is not the view's.
     p->setAttribute(Qt::WA_NoMousePropagation);
+    // The drawing is a native window of its own: only a native window is
+    // seen over it. The panel's alone: the widgets around it stay Qt's own.
+    p->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    p->setAttribute(Qt::WA_NativeWindow);
     p->setGeometry(miejsce);
     p->hide();
     return p;
@@ -206,6 +210,9 @@ void TOpenGL::utworz_menu() {
 }
 
 void TOpenGL::utworz_panele() {
+    // Native panels would otherwise make every widget beside them native as
+    // well, the windows among them created (and so marked shown) with them.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     Panel1 = panel(Powierzchnia, "Panel1", QRect(8, 8, 185, 41));
     SpinEdit1 = new QSpinBox(Panel1);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));

@@ -95,7 +95,7 @@ void TOpenGL::FormPaint() { RysujScene(); }
 
 void TOpenGL::Timer1Timer() {
     if (!obiekty::trwa_wczytywanie)
-        Powierzchnia->update();
+        Powierzchnia->zadaj_klatke();
 }
 
 void TOpenGL::ObrotTimer() { obroc_o_stopien(widok); }

@@ -1,73 +1,88 @@
 #include "Powierzchnia.h"
 
 #include "Aplikacja.h"
+#include "Okno_gl.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QWheelEvent>
-#include <QWindow>
 
-TPowierzchnia::TPowierzchnia(QWidget* parent) : QOpenGLWidget(parent) {
+TPowierzchnia::TPowierzchnia(QWidget* parent)
+    : QWidget(parent), okno_gl_(new TOknoGL(this)), pojemnik_(QWidget::createWindowContainer(okno_gl_, this)) {
+    pojemnik_->setObjectName(QStringLiteral("Powierzchnia_okno"));
+    // The keyboard stays with this widget: a container with the focus would
+    // hand it to the native window.
+    pojemnik_->setFocusPolicy(Qt::NoFocus);
     // Pointer positions are followed with or without a button held.
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Every pixel is the native window's.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // Every entry point hands the errors of what answers it on to the
+    // application rather than unwinding through Qt's event code.
+    connect(okno_gl_, &TOknoGL::kontekst_gotowy, this,
+            [this] { bez_wyjatku_przez_qt([this] { emit kontekst_gotowy(); }); });
+    connect(okno_gl_, &TOknoGL::rysowanie, this, [this] { bez_wyjatku_przez_qt([this] { emit rysowanie(); }); });
+    connect(okno_gl_, &TOknoGL::klatka_pokazana, this,
+            [this] { bez_wyjatku_przez_qt([this] { emit klatka_pokazana(); }); });
 }
 
-// Every entry point hands the errors of what answers it on to the
-// application rather than unwinding through the widget's painting and event
-// code.
+TPowierzchnia::~TPowierzchnia() = default;
 
-void TPowierzchnia::initializeGL() {
-    bez_wyjatku_przez_qt([this] { emit kontekst_gotowy(); });
+void TPowierzchnia::setFormat(const QSurfaceFormat& format) {
+    if (!okno_gl_->kontekst())
+        okno_gl_->setFormat(format);
 }
 
-void TPowierzchnia::resizeGL(int, int) {
-    bez_wyjatku_przez_qt([this] { emit kontekst_zmienil_rozmiar(); });
-}
+bool TPowierzchnia::isValid() const { return okno_gl_->kontekst() && okno_gl_->kontekst()->isValid(); }
 
-void TPowierzchnia::paintGL() {
-    // The surface takes its first size while the window is being shown, and
-    // QOpenGLWidget renders that size at once, before the window is on
-    // screen; the window's first expose then paints the whole surface again
-    // before anything is shown. The first of the two renders is left empty,
-    // so the first frame is drawn once. Later resizes render here for good:
-    // nothing repaints the surface after them.
-    if (w_zmianie_rozmiaru_ && !narysowana_ && !odsloniety())
-        return;
-    narysowana_ = true;
-    bez_wyjatku_przez_qt([this] { emit rysowanie(); });
-}
+QOpenGLContext* TPowierzchnia::context() const { return okno_gl_->kontekst(); }
 
-bool TPowierzchnia::odsloniety() const {
-    const QWindow* okno = window()->windowHandle();
-    return okno && okno->isExposed();
-}
+void TPowierzchnia::makeCurrent() { okno_gl_->ustaw_biezacy(); }
 
-// Without a context initializeGL never comes, and nothing else of Qt's says
-// so: the widget stays blank, and the window's first composition goes
-// through the GL it does not have. Qt tries for the context when the widget
-// is shown at a size and at each resize; a shown widget with a size and
-// still no context has none for good.
-void TPowierzchnia::sprawdz_kontekst() {
-    if (brak_zgloszony_ || !isVisible() || size().isEmpty() || isValid())
+void TPowierzchnia::doneCurrent() { okno_gl_->zwolnij_biezacy(); }
+
+void TPowierzchnia::zadaj_klatke() { okno_gl_->requestUpdate(); }
+
+void TPowierzchnia::narysuj_klatke() { okno_gl_->narysuj(); }
+
+QImage TPowierzchnia::grabFramebuffer() { return okno_gl_->zrzut(); }
+
+// The context is created as the surface is shown, before the window holding
+// it goes on screen, so that a surface without one keeps it off the screen.
+// A platform that shows windows nowhere gives none that draws into a window
+// anyone sees.
+void TPowierzchnia::showEvent(QShowEvent* zdarzenie) {
+    QWidget::showEvent(zdarzenie);
+    if (brak_zgloszony_ || (!okna_niewidoczne() && okno_gl_->utworz_kontekst()))
         return;
     brak_zgloszony_ = true;
     bez_wyjatku_przez_qt([this] { emit brak_kontekstu(); });
 }
 
-void TPowierzchnia::showEvent(QShowEvent* zdarzenie) {
-    QOpenGLWidget::showEvent(zdarzenie);
-    sprawdz_kontekst();
+void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
+    QWidget::resizeEvent(zdarzenie);
+    pojemnik_->setGeometry(rect());
+    bez_wyjatku_przez_qt([this] {
+        // Before its first frame the context has no size to take yet.
+        if (okno_gl_->kontekst() && okno_gl_->handle() && isValid() && okno_gl_->ustaw_biezacy())
+            emit kontekst_zmienil_rozmiar();
+        emit zmiana_rozmiaru();
+    });
+    // The drawing at its new size, whether or not the window system repaints.
+    zadaj_klatke();
 }
 
-void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
-    w_zmianie_rozmiaru_ = true;
-    QOpenGLWidget::resizeEvent(zdarzenie);
-    w_zmianie_rozmiaru_ = false;
-    sprawdz_kontekst();
-    bez_wyjatku_przez_qt([this] { emit zmiana_rozmiaru(); });
+void TPowierzchnia::mousePressEvent(QMouseEvent* zdarzenie) {
+    // A press handed on by the native window takes the focus as a press on
+    // the widget itself does.
+    if (!hasFocus() && (focusPolicy() & Qt::ClickFocus))
+        setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(zdarzenie);
 }
 
 void TPowierzchnia::mouseMoveEvent(QMouseEvent* zdarzenie) {

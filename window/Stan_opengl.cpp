@@ -2,12 +2,13 @@
 
 #include "Stan_widoku.h"
 
-#include <QOpenGLWidget>
+#include "Powierzchnia.h"
+
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
 
-void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
+void ustaw_format_pikseli(TPowierzchnia& powierzchnia) {
     if (powierzchnia.isValid())
         return;  // the surface has its format for good
     QSurfaceFormat format;
@@ -20,11 +21,11 @@ void ustaw_format_pikseli(QOpenGLWidget& powierzchnia) {
     format.setAlphaBufferSize(0);
     format.setDepthBufferSize(16);
     format.setStencilBufferSize(0);
-    powierzchnia.setFormat(format);
-    // The widget renders into a texture that has alpha unless told otherwise.
+    // Frames come at the redraw timer's pace, never held to the display's.
+    format.setSwapInterval(0);
     // Without an alpha channel destination alpha reads 1.0, so the blend
     // function of ustaw_opengl writes every fragment opaque.
-    powierzchnia.setTextureFormat(GL_RGB8);
+    powierzchnia.setFormat(format);
 }
 
 void ustaw_opengl() {

@@ -14,6 +14,11 @@ void przygotuj_sterte() {
     // the reserve itself is never handed back; blocks the driver takes and
     // gives back each frame come from the heap (up to the largest size the
     // allocator allows) instead of mappings of their own.
+    // Every thread that allocates would otherwise get an arena of its own,
+    // each holding 64 MiB of address space: the driver's and Qt's threads
+    // alone would take a gigabyte, which under an address space limit is
+    // the room a later thread needs to start.
+    mallopt(M_ARENA_MAX, najwiecej_aren);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * rezerwa));
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     // The heap grows by the reserve at once: one range that can be advised

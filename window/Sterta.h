@@ -9,8 +9,12 @@
 // time, which on a virtual machine costs as much as the drawing itself.
 // przygotuj_sterte keeps what was freed for the next frame and has the
 // heap's first rezerwa_sterty taken on huge pages where the system allows
-// them. Called once, before any GL context.
+// them. The threads share at most najwiecej_aren heaps. Called once, before
+// any GL context.
 void przygotuj_sterte();
 
 // What the heap reserves at once and advises onto huge pages.
 inline constexpr unsigned long rezerwa_sterty = 256ul << 20;
+
+// The most heaps (arenas) the threads of the process share.
+inline constexpr int najwiecej_aren = 4;

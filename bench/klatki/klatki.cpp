@@ -21,6 +21,11 @@
 //                                         seen whole and near, strides 1 and
 //                                         2, the cells drawn, beside the
 //                                         sample map SAMPLE at stride 1
+//   bench_klatki --whole-frames FRAMES SAMPLE
+//                                         the whole frame of the window, swap
+//                                         included, on the sample map SAMPLE,
+//                                         beside a bare clear and swap and
+//                                         the scene's floor, both clients
 //   bench_klatki --write-map SIDE PATH    writes the benchmark's map of that
 //                                         side, for profiling a --start
 //
@@ -62,6 +67,8 @@ int main(int argc, char** argv)
     }
     if (opcja == "--map-frames" && argc > 3)
         return klatki_mapy(std::max(1, std::atoi(argv[2])), std::atoi(argv[3]), argc, argv);
+    if (opcja == "--whole-frames" && argc > 3)
+        return klatki_calosci(std::max(1, std::atoi(argv[2])), argv[3], argc, argv);
 #ifdef MELVAN_GDAL
     if (opcja == "--raster-frames")
         return klatki_rastra(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, argc, argv);

@@ -22,7 +22,7 @@ void ustaw_rozmiar(TOpenGL& okno, int w, int h)
     okno.resize(okno.size() + brak);
     for (int i = 0; i < 200 && okno.Powierzchnia->size() != QSize(w, h); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    okno.Powierzchnia->repaint();
+    okno.Powierzchnia->narysuj_klatke();
     QApplication::processEvents();
 }
 
@@ -339,6 +339,69 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
     std::_Exit(0);  // the window and the GL need no tidying
 }
 #endif
+
+// The whole frame as the running window shows it: drawn into the surface's
+// own window and presented by the buffer swap, finished with glFinish. Beside
+// it the empty frame's floor (a bare clear and swap of the same window, the
+// least a shown frame costs) and the scene's floor (its GL commands replayed
+// from a display list, no swap). The sample map turning, and the frame with
+// nothing to draw ("Teren" off), at both clients.
+int klatki_calosci(int ile, const char* probka, int argc, char** argv)
+{
+    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
+    TOpenGL okno(QList<QByteArray>{QByteArray(argv[0]), "'" + QByteArray(probka) + "'"});
+    przygotuj_okno(okno);
+    std::printf("The whole frame: drawn into the surface's window and presented by its buffer swap, finished "
+                "with glFinish, the view turning (pitch %.0f°, the yaw advancing %.0f° a frame), stride 2, mesh, "
+                "band colouring on, light off; median of %d frames after %d of warm-up. Bare: a glClear and the "
+                "swap of the same window, nothing else (the empty frame's floor). Scene floor: the frame's GL "
+                "commands replayed from a display list, no swap, as in the tables above. Empty: \"Teren\" off. "
+                "The last column: the frame over its scene floor plus the bare frame.\n\n",
+                pochylenie, obrot_na_klatke, ile, klatki_rozgrzewki);
+    naglowek_tabeli({"client", "bare CPU", "bare wall", "empty CPU", "empty wall", "empty over bare (CPU)",
+                     "sample CPU", "sample wall", "scene floor CPU", "sample over floor + bare (CPU)"});
+    std::fflush(stdout);
+    obiekty::ustaw_precyzje(2);
+    const auto klatki = [&](auto&& klatka) {
+        std::vector<chwila> czasy;
+        for (int n = -klatki_rozgrzewki; n < ile; ++n) {
+            okno.widok.spiny += obrot_na_klatke;
+            const chwila start = teraz();
+            klatka();
+            glFinish();
+            if (n >= 0)
+                czasy.push_back(teraz() - start);
+        }
+        return mediana_ms(czasy);
+    };
+    for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
+        ustaw_rozmiar(okno, klient.width(), klient.height());
+        okno.widok.spinx = pochylenie;
+        TPowierzchnia& p = *okno.Powierzchnia;
+        p.makeCurrent();
+        const chwila nagi = klatki([&] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            p.context()->swapBuffers(p.context()->surface());
+        });
+        okno.Teren1->setChecked(false);
+        const chwila pusta = klatki([&] { p.narysuj_klatke(); });
+        okno.Teren1->setChecked(true);
+        const chwila probki = klatki([&] { p.narysuj_klatke(); });
+        p.makeCurrent();
+        wiersz_klatek w{klient, 2, "siatka", {}, {}};
+        double szczyt = 0;
+        klatki_i_podloga(okno, ile, w, szczyt);
+        const chwila podloga = mediana_ms(w.podloga);
+        std::printf("| %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.1f ms | %.1f ms | %.1f ms | %.2f× |\n",
+                    klient.width(), klient.height(), nagi.procesor, nagi.sciana, pusta.procesor, pusta.sciana,
+                    pusta.procesor / nagi.procesor, probki.procesor, probki.sciana, podloga.procesor,
+                    probki.procesor / (podloga.procesor + nagi.procesor));
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    std::_Exit(0);  // the window and the GL need no tidying
+}
 
 // Each map in a process of its own, so that its memory is all its own.
 void tabela_klatek(int ile, const std::vector<int>& boki)

@@ -13,7 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QOpenGLWidget>
+#include <QOpenGLContext>
 #include <QTimer>
 
 #include <GL/gl.h>

@@ -4,6 +4,7 @@
 #include "tabele_klatek.h"
 
 #include "pomiar_klatek.h"
+#include "Okno_gl.h"
 #ifdef MELVAN_GDAL
 #include "klient.h"
 #endif
@@ -49,18 +50,18 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
     okno.Oprogzie = &oprogzie;
     s.okno = teraz();
 
-    // The start of every paint the surface receives; a paint that drew the
-    // terrain is known at the end of its frame.
+    // The start of every frame the surface's window is asked for; one that
+    // drew the terrain is known at the end of its frame.
     struct poczatki_malowania : QObject {
         chwila ostatni;
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (e->type() == QEvent::Paint)
+            if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose)
                 ostatni = teraz();
             return QObject::eventFilter(o, e);
         }
     } poczatki;
-    okno.Powierzchnia->installEventFilter(&poczatki);
+    okno.Powierzchnia->okno_gl()->installEventFilter(&poczatki);
     QObject::connect(&okno, &TOpenGL::narysowano_klatke, [&] {
         if (!okno.Teren1->isChecked())
             return;
@@ -69,7 +70,7 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
         s.narysowana = teraz();
         s.bufory_mib = static_cast<double>(obiekty::pamiec_buforow()) / mib;
     });
-    QObject::connect(okno.Powierzchnia, &QOpenGLWidget::frameSwapped, [&] {
+    QObject::connect(okno.Powierzchnia, &TPowierzchnia::klatka_pokazana, [&] {
         if (s.klatki_terenu == 0)
             return;
         s.pokazana = teraz();

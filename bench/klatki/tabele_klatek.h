@@ -17,6 +17,9 @@ int klatki_mapy(int ile, int bok, int argc, char** argv);
 // The frames of the turning view on maps of the given sides, beside their
 // floors, and whole turns.
 void tabela_klatek(int ile, const std::vector<int>& boki);
+// The whole frame of the running window, swap included, beside a bare clear
+// and swap and beside the scene's floor, on the sample map probka.
+int klatki_calosci(int ile, const char* probka, int argc, char** argv);
 #ifdef MELVAN_GDAL
 // A full SRTM 1" tile seen whole, edge-on and from above.
 int klatki_rastra(int ile, int argc, char** argv);

@@ -31,7 +31,30 @@ struct Stan {
 //   panele     both panels shown
 //   pole       the precision field takes the focus
 void wykonaj(TOpenGL& okno, const QString& kroki) {
-    QWindow* w = okno.windowHandle();
+    // The window under the pointer gets its events, as the window system
+    // hands them; while a button is held, the window it went down on (the
+    // window system's grab).
+    QWindow* chwycone = nullptr;
+    int przyciski = 0;
+    const auto okno_dla = [&](QPoint& punkt) {
+        if (chwycone) {
+            punkt = chwycone->mapFromGlobal(okno.mapToGlobal(punkt));
+            return chwycone;
+        }
+        return okno_pod_wskaznikiem(okno, punkt);
+    };
+    const auto przycisk = [&](bool wcisniety, Qt::MouseButton ktory, QPoint punkt) {
+        QWindow* w = okno_dla(punkt);
+        if (wcisniety) {
+            QTest::mousePress(w, ktory, {}, punkt);
+            chwycone = w;
+            ++przyciski;
+        } else {
+            QTest::mouseRelease(w, ktory, {}, punkt);
+            if (--przyciski == 0)
+                chwycone = nullptr;
+        }
+    };
     QPoint gdzie;  // last pointer position, window coordinates
     const auto klawisz = [](const QString& nazwa) {
         static const QHash<QString, Qt::Key> klawisze = {
@@ -58,15 +81,13 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
             if (krok.startsWith(u'm')) {
                 const QStringList xy = krok.mid(1).split(u',');
                 gdzie = okno.Powierzchnia->mapTo(&okno, QPoint(xy[0].toInt(), xy[1].toInt()));
-                QTest::mouseMove(w, gdzie);
-            } else if (krok == "L+") {
-                QTest::mousePress(w, Qt::LeftButton, {}, gdzie);
-            } else if (krok == "L-") {
-                QTest::mouseRelease(w, Qt::LeftButton, {}, gdzie);
-            } else if (krok == "R+") {
-                QTest::mousePress(w, Qt::RightButton, {}, gdzie);
-            } else if (krok == "R-") {
-                QTest::mouseRelease(w, Qt::RightButton, {}, gdzie);
+                QPoint punkt = gdzie;
+                QWindow* w = okno_dla(punkt);
+                QTest::mouseMove(w, punkt);
+            } else if (krok == "L+" || krok == "L-") {
+                przycisk(krok == "L+", Qt::LeftButton, gdzie);
+            } else if (krok == "R+" || krok == "R-") {
+                przycisk(krok == "R+", Qt::RightButton, gdzie);
             } else if (krok.startsWith(u'k')) {
                 QTest::keyClick(fokus(), klawisz(krok.mid(1)));
             } else if (krok.startsWith(u'K')) {
@@ -76,9 +97,11 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
             } else if (krok.startsWith(u'w') || krok.startsWith(u'W')) {
                 const int kat = krok.mid(1).toInt();
                 const QPoint obrot = krok.startsWith(u'w') ? QPoint(0, kat) : QPoint(kat, 0);
-                // To the window, which hands it to the widget under the
-                // pointer, as the window system's wheel goes.
-                QWheelEvent kolko(QPointF(gdzie), QPointF(w->mapToGlobal(gdzie)), QPoint(), obrot,
+                // To the window under the pointer, as the window system's
+                // wheel goes, which hands it to the widget there.
+                QPoint punkt = gdzie;
+                QWindow* w = okno_dla(punkt);
+                QWheelEvent kolko(QPointF(punkt), QPointF(w->mapToGlobal(punkt)), QPoint(), obrot,
                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(w, &kolko);
             } else if (krok == "panele") {

@@ -8,7 +8,6 @@
 #include "pomocnicze.h"
 
 #include <QAction>
-#include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,7 +26,7 @@ public:
             if (okno.Teren1->isChecked())
                 ++narysowane_;
         });
-        connect(okno.Powierzchnia, &QOpenGLWidget::frameSwapped, this, [this, &okno] {
+        connect(okno.Powierzchnia, &TPowierzchnia::klatka_pokazana, this, [this, &okno] {
             pokazane.append({narysowane_, okno.Powierzchnia->size()});
             narysowane_ = 0;
         });

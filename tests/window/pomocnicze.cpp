@@ -129,6 +129,26 @@ QString xdotool(const QStringList& argumenty) {
     return QString::fromLocal8Bit(proces.readAllStandardOutput()).trimmed();
 }
 
+QWindow* okno_pod_wskaznikiem(QWidget& okno, QPoint& gdzie) {
+    const QPoint ekran = okno.mapToGlobal(gdzie);
+    QWidget* widget = okno.childAt(gdzie);
+    while (widget && !widget->internalWinId())
+        widget = widget->parentWidget();
+    QWindow* cel = widget ? widget->windowHandle() : okno.windowHandle();
+    // A window embedded in a widget lies over it.
+    for (bool dalej = true; dalej;) {
+        dalej = false;
+        for (QWindow* dziecko : cel->findChildren<QWindow*>(Qt::FindDirectChildrenOnly))
+            if (dziecko->isVisible() && dziecko->geometry().contains(cel->mapFromGlobal(ekran))) {
+                cel = dziecko;
+                dalej = true;
+                break;
+            }
+    }
+    gdzie = cel->mapFromGlobal(ekran);
+    return cel;
+}
+
 void wybierz(TOpenGL& okno, QAction* pozycja) {
     pozycja->trigger();
     QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <functional>
+
+class QWindow;
 
 class QAction;
 class QTemporaryDir;
@@ -89,6 +92,12 @@ void zamknij_jak_menedzer_okien(quint32 okno_x);
 
 // xdotool's answer on the test's display; empty when it finds nothing.
 QString xdotool(const QStringList& argumenty);
+
+// The native window the window system hands the pointer's events to at
+// gdzie, a point of the window okno (its coordinates): the innermost one
+// there, as the widgets lie (the drawing's own under the panels). gdzie
+// comes back in its coordinates.
+QWindow* okno_pod_wskaznikiem(QWidget& okno, QPoint& gdzie);
 
 // Triggers a menu item as the menu does and runs the command it queues.
 void wybierz(TOpenGL& okno, QAction* pozycja);

@@ -178,8 +178,8 @@ private slots:
             if (krok.startsWith(u'w') || krok.startsWith(u'W')) {
                 const int kat = krok.mid(1).section(u'@', 0, 0).toInt();
                 const QStringList xy = krok.section(u'@', 1).split(u',');
-                const QPoint gdzie = o.powierzchnia->mapTo(&o.okno, QPoint(xy[0].toInt(), xy[1].toInt()));
-                QWindow* okno = o.okno.windowHandle();
+                QPoint gdzie = o.powierzchnia->mapTo(&o.okno, QPoint(xy[0].toInt(), xy[1].toInt()));
+                QWindow* okno = okno_pod_wskaznikiem(o.okno, gdzie);
                 QWheelEvent kolko(QPointF(gdzie), QPointF(okno->mapToGlobal(gdzie)), QPoint(),
                                   krok.startsWith(u'w') ? QPoint(0, kat) : QPoint(kat, 0), Qt::NoButton,
                                   Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -6,11 +6,13 @@
 
 #include <sys/resource.h>
 
+#include <barrier>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Sterta.h"
@@ -96,6 +98,29 @@ TEST_F(Sterta, DrugaKlatkaNieBierzeStronOdNowa)
     klatka_blokow(ile, rozmiar);
     const long stron_klatki = static_cast<long>(ile * rozmiar / 4096);
     EXPECT_LT(bledy_stron() - przed, stron_klatki / 20);
+}
+
+// Sixteen threads, as many as the driver and Qt start, each taking a little:
+// with a heap apiece they would hold a gigabyte of address space, which an
+// address space limit leaves to no later thread.
+TEST_F(Sterta, WatkiDzielaSterty)
+{
+    constexpr int watkow = 16;
+    const double przed = proces::pamiec_procesu("VmSize");
+    std::vector<void*> bloki(watkow);
+    std::vector<std::thread> watki;
+    std::barrier wszystkie(watkow);
+    for (int i = 0; i < watkow; ++i)
+        watki.emplace_back([&, i] {
+            bloki[i] = std::malloc(1024);
+            wszystkie.arrive_and_wait();  // every thread alive at once
+        });
+    for (std::thread& w : watki)
+        w.join();
+    const double przyrost = proces::pamiec_procesu("VmSize") - przed;
+    for (void* b : bloki)
+        std::free(b);
+    EXPECT_LE(przyrost, static_cast<double>(najwiecej_aren) * (64 << 20));
 }
 
 }  // namespace
