@@ -7,6 +7,11 @@
 # frames counted by bench/licznik_klatek.c preloaded), over 8 s of turning.
 # Prints a markdown table, each map's row beside the sample map's.
 #   tools/turning_cost.sh [build dir]        (default: build-release)
+# With --beside, another build of the viewer (an earlier commit's) side by
+# side with this one in one run, on no map (the empty frame) and the sample
+# map, each beside a bare GLX clear and swap of the maximised client's size
+# (bench/gola_klatka.c) on the same display:
+#   tools/turning_cost.sh --beside OTHER_BUILD_DIR [build dir]
 # Needs xdotool (tools/setup.sh installs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,6 +59,11 @@ if [ "${1:-}" = "--na-ekranie" ]; then
   exit 0
 fi
 
+inna=""
+if [ "${1:-}" = "--beside" ]; then
+  inna="$2"
+  shift 2
+fi
 budowa="${1:-build-release}"
 program="$budowa/main/melvan3d"
 [ -x "$program" ] || { echo "$program not found: cmake --preset release && cmake --build --preset release" >&2; exit 1; }
@@ -76,6 +86,37 @@ pomiar() {  # step, then the program's arguments
   bash tools/with-display.sh --private --screen 1920x1080x24 \
     bash tools/turning_cost.sh --na-ekranie "$program" "$tmp/licznik.so" "$@"
 }
+
+if [ -n "$inna" ]; then
+  [ -x "$inna/main/melvan3d" ] || { echo "$inna/main/melvan3d not found" >&2; exit 1; }
+  cc -O2 -o "$tmp/gola" bench/gola_klatka.c -lGL -lX11
+  # The maximised window's client under the display's window manager.
+  read -r gola_cpu gola_sciana gola_klatek < <(bash tools/with-display.sh --private --screen 1920x1080x24 \
+    "$tmp/gola" 1920 1061 "$sekundy")
+  echo "| viewer | map | step | CPU per frame | wall per frame | frames in ${sekundy} s | CPU over the bare frame | frames over the other build's |"
+  echo "|---|---|---|---|---|---|---|---|"
+  awk -v c="$gola_cpu" -v s="$gola_sciana" -v n="$gola_klatek" \
+    'BEGIN { printf "| bare GLX clear and swap, 1920×1061 | none | | %.1f ms | %.1f ms | %d | 1.00× | |\n", c, s, n }'
+  wiersz() {  # viewer, map, step, CPU, wall, frames, the other build's frames
+    awk -v v="$1" -v m="$2" -v k="$3" -v c="$4" -v s="$5" -v n="$6" -v o="$7" -v g="$gola_cpu" \
+      'BEGIN { printf "| %s | %s | %s | %.1f ms | %.1f ms | %d | %.2f× | %s |\n", v, m, k, c, s, n, (g > 0 ? c / g : 0), (o == "" ? "" : sprintf("%.2f×", (o > 0 ? n / o : 0))) }'
+  }
+  for mapa in none sample; do
+    for krok in 1 2 6; do
+      [ "$mapa" = none ] && [ "$krok" != 2 ] && continue
+      argumenty=()
+      [ "$mapa" = sample ] && argumenty=("'maps/przyklad.ckrv'")
+      opis=$([ "$mapa" = sample ] && echo "256² sample map" || echo "none (empty frame)")
+      program="$inna/main/melvan3d"
+      read -r c1 s1 n1 < <(pomiar "$krok" "${argumenty[@]}")
+      program="$budowa/main/melvan3d"
+      read -r c2 s2 n2 < <(pomiar "$krok" "${argumenty[@]}")
+      wiersz "$inna" "$opis" "$krok" "$c1" "$s1" "$n1" ""
+      wiersz "$budowa" "$opis" "$krok" "$c2" "$s2" "$n2" "$n1"
+    done
+  done
+  exit 0
+fi
 
 echo "| map | step | CPU per frame | wall per frame | frames in ${sekundy} s | CPU against the sample map |"
 echo "|---|---|---|---|---|---|"
