@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -99,9 +98,13 @@ public:
     int wartosc_precyzji() const;
 
     // --- Menu commands and panel buttons ------------------------------------
-    // Each sets the check marks it is about explicitly: the menu has flipped a
-    // checkable item's mark before the command runs, and the connection puts
-    // it back (polacz_polecenie).
+    // The menu's items, their captions, marks and handlers are one table
+    // (utworz_menu). A command runs after its item's click, queued, when the
+    // menu has set the item's mark (and its group's: "Siatka"/"Wypełnienie"
+    // one of two, the four highlights one or none), and does what the marks
+    // now say. The scene switches ("Teren", "Poziom zerowy", "Ustaw
+    // oświetlenie") run at once whenever their mark changes, whoever changes
+    // it (the menu, a load, the start): the frame then draws as the mark says.
     void Otwrzmapcyfrow1Click();
     void Zamknij1Click();
     void Teren1Click();
@@ -148,10 +151,57 @@ public:
     // --- View state ------------------------------------------------------
     // Set at creation and changed only by the navigation handlers and the
     // loads (a raster opens in its start view); its scene switches follow
-    // their check marks (polacz_przelaczniki). The frame draws what it holds.
+    // their check marks (Teren1Click and the like). The frame draws what it
+    // holds.
     stan_widoku widok;
 
+    // The About window "O programie..." shows, raises and activates; the
+    // program start creates it after this window and hands it in here. None
+    // handed in: the command does nothing.
+    QPointer<QWidget> Oprogzie;
+
+signals:
+    // End of every frame, with the surface's context current and the frame
+    // still in its framebuffer, before the surface presents it.
+    void narysowano_klatke();
+
+protected:
+    bool event(QEvent* zdarzenie) override;
+    void showEvent(QShowEvent* zdarzenie) override;
+    // A close while a load runs stops the load, as "Anuluj" does, and the
+    // window closes once it has ended.
+    void closeEvent(QCloseEvent* zdarzenie) override;
+    void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
+    void dropEvent(QDropEvent* zdarzenie) override;
+
+private:
+    // Viewport over the whole client area and the fixed GL state; run when
+    // the surface's context first comes up and after every resize.
+    void ustanow_kontekst();
+    // The surface has no context: a viewer that cannot draw ends, with the
+    // platform named (blad_krytyczny).
+    void brak_kontekstu();
+    // The projection r (rzut_klatki: a .ckrv map's fixed one, a raster's
+    // following its eye and the window's shape).
+    void ustaw_rzut(const rzut_widoku& r);
+    // The projection the context has now: the fixed one, set with it.
+    rzut_widoku rzut_ = rzut_mapy;
+    // The view told what the model holds after a load, however it ended: a
+    // raster's terrain (from the model, read as it is drawn), or none. The
+    // surface's size with it.
+    void odswiez_teren_widoku();
+
+    void utworz_powierzchnie();
+    void utworz_menu();
+    void utworz_panele();
+    void utworz_timery();
+    void utworz_okno_otwarcia();
+    void polacz_przyciski();
+    void umiesc_okno();
+    void FormCreate();
+
     // --- Components --------------------------------------------------------
+    // Each has its objectName, the member's name: the tests find them by it.
     TPowierzchnia* Powierzchnia = nullptr;  // the GL client area
 
     QMenuBar* MainMenu1 = nullptr;
@@ -195,54 +245,6 @@ public:
     QTimer* AutoRun = nullptr;
 
     QFileDialog* OpenDialog1 = nullptr;
-
-    // The About window "O programie..." shows, raises and activates; the
-    // program start creates it after this window and hands it in here. None
-    // handed in: the command does nothing.
-    QPointer<QWidget> Oprogzie;
-
-signals:
-    // End of every frame, with the surface's context current and the frame
-    // still in its framebuffer, before the surface presents it.
-    void narysowano_klatke();
-
-protected:
-    bool event(QEvent* zdarzenie) override;
-    void showEvent(QShowEvent* zdarzenie) override;
-    // A close while a load runs stops the load, as "Anuluj" does, and the
-    // window closes once it has ended.
-    void closeEvent(QCloseEvent* zdarzenie) override;
-    void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
-    void dropEvent(QDropEvent* zdarzenie) override;
-
-private:
-    // Viewport over the whole client area and the fixed GL state; run when
-    // the surface's context first comes up and after every resize.
-    void ustanow_kontekst();
-    // The surface has no context: a viewer that cannot draw ends, with the
-    // platform named (blad_krytyczny).
-    void brak_kontekstu();
-    // The projection r (rzut_klatki: a .ckrv map's fixed one, a raster's
-    // following its eye and the window's shape).
-    void ustaw_rzut(const rzut_widoku& r);
-    // The projection the context has now: the fixed one, set with it.
-    rzut_widoku rzut_ = rzut_mapy;
-    // The view told what the model holds after a load, however it ended: a
-    // raster's terrain (from the model, read as it is drawn), or none. The
-    // surface's size with it.
-    void odswiez_teren_widoku();
-
-    void utworz_powierzchnie();
-    void utworz_menu();
-    void utworz_panele();
-    void utworz_timery();
-    void utworz_okno_otwarcia();
-    void polacz_polecenia();
-    void polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)());
-    void polacz_przelaczniki();
-    void wyroznij(QAction* pozycja, std::int32_t tryb);
-    void umiesc_okno();
-    void FormCreate();
 
     QList<QByteArray> argumenty_;
     QList<QByteArray> pliki_mapy_;

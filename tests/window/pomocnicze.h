@@ -20,6 +20,7 @@
 
 class QAction;
 class QTemporaryDir;
+class TPowierzchnia;
 
 // How long a test waits for what must come: a window on screen, a frame, a
 // box, a signal. Generous: on a fresh machine the first window waits for the
@@ -90,8 +91,22 @@ void zamknij_jak_menedzer_okien(quint32 okno_x);
 // xdotool's answer on the test's display; empty when it finds nothing.
 QString xdotool(const QStringList& argumenty);
 
+// The window's component of that objectName (each has its member's name:
+// "Teren1", "Panel2", "Timer1", ...); a test without it ends at once.
+template <typename T>
+T* skladnik(const TOpenGL& okno, const QString& nazwa) {
+    T* s = okno.findChild<T*>(nazwa);
+    if (!s)
+        qFatal("the window has no %s", qPrintable(nazwa));
+    return s;
+}
+// The same for a menu item, and for the GL surface.
+QAction* pozycja(const TOpenGL& okno, const QString& nazwa);
+TPowierzchnia* powierzchnia(const TOpenGL& okno);
+
 // Triggers a menu item as the menu does and runs the command it queues.
 void wybierz(TOpenGL& okno, QAction* pozycja);
+void wybierz(TOpenGL& okno, const QString& nazwa);
 
 // Shows the window and waits until it is on screen and has drawn a frame.
 void pokaz_i_czekaj(TOpenGL& okno);
