@@ -155,51 +155,7 @@ public:
     // holds.
     stan_widoku widok;
 
-    // The About window "O programie..." shows, raises and activates; the
-    // program start creates it after this window and hands it in here. None
-    // handed in: the command does nothing.
-    QPointer<QWidget> Oprogzie;
-
-signals:
-    // End of every frame, with the surface's context current and the frame
-    // still in its framebuffer, before the surface presents it.
-    void narysowano_klatke();
-
-protected:
-    bool event(QEvent* zdarzenie) override;
-    void showEvent(QShowEvent* zdarzenie) override;
-    // A close while a load runs stops the load, as "Anuluj" does, and the
-    // window closes once it has ended.
-    void closeEvent(QCloseEvent* zdarzenie) override;
-    void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
-    void dropEvent(QDropEvent* zdarzenie) override;
-
 private:
-    // Viewport over the whole client area and the fixed GL state; run when
-    // the surface's context first comes up and after every resize.
-    void ustanow_kontekst();
-    // The surface has no context: a viewer that cannot draw ends, with the
-    // platform named (blad_krytyczny).
-    void brak_kontekstu();
-    // The projection r (rzut_klatki: a .ckrv map's fixed one, a raster's
-    // following its eye and the window's shape).
-    void ustaw_rzut(const rzut_widoku& r);
-    // The projection the context has now: the fixed one, set with it.
-    rzut_widoku rzut_ = rzut_mapy;
-    // The view told what the model holds after a load, however it ended: a
-    // raster's terrain (from the model, read as it is drawn), or none. The
-    // surface's size with it.
-    void odswiez_teren_widoku();
-
-    void utworz_powierzchnie();
-    void utworz_menu();
-    void utworz_panele();
-    void utworz_timery();
-    void utworz_okno_otwarcia();
-    void polacz_przyciski();
-    void umiesc_okno();
-    void FormCreate();
-
     // --- Components --------------------------------------------------------
     // Each has its objectName, the member's name: the tests find them by it.
     TPowierzchnia* Powierzchnia = nullptr;  // the GL client area
@@ -245,6 +201,52 @@ private:
     QTimer* AutoRun = nullptr;
 
     QFileDialog* OpenDialog1 = nullptr;
+
+public:
+    // The About window "O programie..." shows, raises and activates; the
+    // program start creates it after this window and hands it in here. None
+    // handed in: the command does nothing.
+    QPointer<QWidget> Oprogzie;
+
+signals:
+    // End of every frame, with the surface's context current and the frame
+    // still in its framebuffer, before the surface presents it.
+    void narysowano_klatke();
+
+protected:
+    bool event(QEvent* zdarzenie) override;
+    void showEvent(QShowEvent* zdarzenie) override;
+    // A close while a load runs stops the load, as "Anuluj" does, and the
+    // window closes once it has ended.
+    void closeEvent(QCloseEvent* zdarzenie) override;
+    void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
+    void dropEvent(QDropEvent* zdarzenie) override;
+
+private:
+    // Viewport over the whole client area and the fixed GL state; run when
+    // the surface's context first comes up and after every resize.
+    void ustanow_kontekst();
+    // The surface has no context: a viewer that cannot draw ends, with the
+    // platform named (blad_krytyczny).
+    void brak_kontekstu();
+    // The projection r (rzut_klatki: a .ckrv map's fixed one, a raster's
+    // following its eye and the window's shape).
+    void ustaw_rzut(const rzut_widoku& r);
+    // The projection the context has now: the fixed one, set with it.
+    rzut_widoku rzut_ = rzut_mapy;
+    // The view told what the model holds after a load, however it ended: a
+    // raster's terrain (from the model, read as it is drawn), or none. The
+    // surface's size with it.
+    void odswiez_teren_widoku();
+
+    void utworz_powierzchnie();
+    void utworz_menu();
+    void utworz_panele();
+    void utworz_timery();
+    void utworz_okno_otwarcia();
+    void polacz_przyciski();
+    void umiesc_okno();
+    void FormCreate();
 
     QList<QByteArray> argumenty_;
     QList<QByteArray> pliki_mapy_;
