@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -99,9 +98,13 @@ public:
     int wartosc_precyzji() const;
 
     // --- Menu commands and panel buttons ------------------------------------
-    // Each sets the check marks it is about explicitly: the menu has flipped a
-    // checkable item's mark before the command runs, and the connection puts
-    // it back (polacz_polecenie).
+    // The menu's items, their captions, marks and handlers are one table
+    // (utworz_menu). A command runs after its item's click, queued, when the
+    // menu has set the item's mark (and its group's: "Siatka"/"Wypełnienie"
+    // one of two, the four highlights one or none), and does what the marks
+    // now say. The scene switches ("Teren", "Poziom zerowy", "Ustaw
+    // oświetlenie") run at once whenever their mark changes, whoever changes
+    // it (the menu, a load, the start): the frame then draws as the mark says.
     void Otwrzmapcyfrow1Click();
     void Zamknij1Click();
     void Teren1Click();
@@ -148,10 +151,13 @@ public:
     // --- View state ------------------------------------------------------
     // Set at creation and changed only by the navigation handlers and the
     // loads (a raster opens in its start view); its scene switches follow
-    // their check marks (polacz_przelaczniki). The frame draws what it holds.
+    // their check marks (Teren1Click and the like). The frame draws what it
+    // holds.
     stan_widoku widok;
 
+private:
     // --- Components --------------------------------------------------------
+    // Each has its objectName, the member's name: the tests find them by it.
     TPowierzchnia* Powierzchnia = nullptr;  // the GL client area
 
     QMenuBar* MainMenu1 = nullptr;
@@ -196,6 +202,7 @@ public:
 
     QFileDialog* OpenDialog1 = nullptr;
 
+public:
     // The About window "O programie..." shows, raises and activates; the
     // program start creates it after this window and hands it in here. None
     // handed in: the command does nothing.
@@ -237,10 +244,7 @@ private:
     void utworz_panele();
     void utworz_timery();
     void utworz_okno_otwarcia();
-    void polacz_polecenia();
-    void polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)());
-    void polacz_przelaczniki();
-    void wyroznij(QAction* pozycja, std::int32_t tryb);
+    void polacz_przyciski();
     void umiesc_okno();
     void FormCreate();
 

@@ -1,5 +1,5 @@
-// The menu commands and the panels' buttons, how the menu reaches them, and
-// map files dropped on the window.
+// The menu commands and the panels' buttons, how the buttons reach theirs,
+// and map files dropped on the window.
 
 #include "Okno3d.h"
 
@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include <sys/stat.h>
@@ -50,53 +51,12 @@ QList<QByteArray> upuszczone_pliki(const QMimeData* dane) {
 
 }  // namespace
 
-void TOpenGL::polacz_polecenie(QAction* pozycja, void (TOpenGL::*polecenie)()) {
-    connect(pozycja, &QAction::triggered, this, [this, pozycja, polecenie] {
-        // The menu flips a checkable mark before it reports the click; put it
-        // back, so that the command finds the state the user saw.
-        if (pozycja->isCheckable())
-            pozycja->setChecked(!pozycja->isChecked());
-        // The command runs as an event of its own, after the menu has closed:
-        // an error (a map that fails to load) then reaches the application's
-        // handler without unwinding through the menu's code.
-        QMetaObject::invokeMethod(this, polecenie, Qt::QueuedConnection);
-    });
-}
-
-void TOpenGL::polacz_polecenia() {
-    polacz_polecenie(Otwrzmapcyfrow1, &TOpenGL::Otwrzmapcyfrow1Click);
-    polacz_polecenie(Zamknij1, &TOpenGL::Zamknij1Click);
-    polacz_polecenie(Teren1, &TOpenGL::Teren1Click);
-    polacz_polecenie(Poziomzerowy1, &TOpenGL::Poziomzerowy1Click);
-    polacz_polecenie(Wyrnieniedepresji1, &TOpenGL::Wyrnieniedepresji1Click);
-    polacz_polecenie(Wyrnieniedolin1, &TOpenGL::Wyrnieniedolin1Click);
-    polacz_polecenie(Wyrnieniewyyn1, &TOpenGL::Wyrnieniewyyn1Click);
-    polacz_polecenie(Wyrnieniegr1, &TOpenGL::Wyrnieniegr1Click);
-    polacz_polecenie(Obrtpoziomy1, &TOpenGL::Obrtpoziomy1Click);
-    polacz_polecenie(Ustawowietlenie1, &TOpenGL::Ustawowietlenie1Click);
-    polacz_polecenie(Poziomprecyzji1, &TOpenGL::Poziomprecyzji1Click);
-    polacz_polecenie(Siatka1, &TOpenGL::Siatka1Click);
-    polacz_polecenie(Wypenienie1, &TOpenGL::Wypenienie1Click);
-    polacz_polecenie(Kolorujteren1, &TOpenGL::Kolorujteren1Click);
-    polacz_polecenie(Sterowanie1, &TOpenGL::Sterowanie1Click);
-    polacz_polecenie(Oprogramie1, &TOpenGL::Oprogramie1Click);
+void TOpenGL::polacz_przyciski() {
+    // Queued as the menu's commands are (utworz_menu).
     connect(SpeedButton1, &QToolButton::clicked, this, &TOpenGL::SpeedButton1Click,
             Qt::QueuedConnection);
     connect(SpeedButton2, &QToolButton::clicked, this, &TOpenGL::SpeedButton2Click,
             Qt::QueuedConnection);
-}
-
-void TOpenGL::polacz_przelaczniki() {
-    // The mark is the switch as the user sees it and widok the one the frame
-    // reads: whoever sets the mark (a command, the start, the menu's own
-    // flip and its putting back) sets what is drawn, so the two never differ.
-    const auto przelacznik = [this](QAction* pozycja, bool stan_widoku::*pole) {
-        widok.*pole = pozycja->isChecked();
-        connect(pozycja, &QAction::toggled, this, [this, pole](bool wlaczony) { widok.*pole = wlaczony; });
-    };
-    przelacznik(Teren1, &stan_widoku::teren);
-    przelacznik(Poziomzerowy1, &stan_widoku::poziom_zerowy);
-    przelacznik(Ustawowietlenie1, &stan_widoku::oswietlenie);
 }
 
 void TOpenGL::otworz_mape(const QString& sciezka) { otworz_mapy({QFile::encodeName(sciezka)}); }
@@ -137,26 +97,22 @@ void TOpenGL::Otwrzmapcyfrow1Click() {
 
 void TOpenGL::Zamknij1Click() { close(); }
 
-void TOpenGL::Teren1Click() { Teren1->setChecked(!widok.teren); }
+// The scene switches: the frame draws as the mark says, whoever set it.
+void TOpenGL::Teren1Click() { widok.teren = Teren1->isChecked(); }
 
-void TOpenGL::Poziomzerowy1Click() { Poziomzerowy1->setChecked(!widok.poziom_zerowy); }
+void TOpenGL::Poziomzerowy1Click() { widok.poziom_zerowy = Poziomzerowy1->isChecked(); }
 
-// The four highlights and the mesh/fill pair are kept exclusive here, not by
-// a QActionGroup: an exclusive group draws its items as radio items instead
-// of check marks, and it unchecks the others inside the menu's own flip,
-// before the command runs, so the flip could no longer be put back.
-void TOpenGL::wyroznij(QAction* pozycja, std::int32_t tryb) {
-    if (pozycja->isChecked()) {
-        pozycja->setChecked(false);
-        obiekty::ustaw_wyroznienie(0);
-        return;
-    }
-    pozycja->setChecked(true);
-    for (QAction* inna : {Wyrnieniedepresji1, Wyrnieniedolin1, Wyrnieniewyyn1, Wyrnieniegr1})
-        if (inna != pozycja)
-            inna->setChecked(false);
-    obiekty::ustaw_wyroznienie(tryb);
+void TOpenGL::Ustawowietlenie1Click() { widok.oswietlenie = Ustawowietlenie1->isChecked(); }
+
+namespace {
+
+// The highlights' group has left this item checked (the others unchecked)
+// or, where it was the checked one, none.
+void wyroznij(const QAction* pozycja, std::int32_t tryb) {
+    obiekty::ustaw_wyroznienie(pozycja->isChecked() ? tryb : 0);
 }
+
+}  // namespace
 
 void TOpenGL::Wyrnieniedepresji1Click() { wyroznij(Wyrnieniedepresji1, 1); }
 void TOpenGL::Wyrnieniedolin1Click() { wyroznij(Wyrnieniedolin1, 2); }
@@ -164,14 +120,11 @@ void TOpenGL::Wyrnieniewyyn1Click() { wyroznij(Wyrnieniewyyn1, 3); }
 void TOpenGL::Wyrnieniegr1Click() { wyroznij(Wyrnieniegr1, 4); }
 
 void TOpenGL::Obrtpoziomy1Click() {
-    Obrtpoziomy1->setChecked(!Obrtpoziomy1->isChecked());
     if (Obrtpoziomy1->isChecked())
         Obrot->start();
     else
         Obrot->stop();
 }
-
-void TOpenGL::Ustawowietlenie1Click() { Ustawowietlenie1->setChecked(!widok.oswietlenie); }
 
 void TOpenGL::Poziomprecyzji1Click() { Panel1->show(); }
 
@@ -198,22 +151,13 @@ void TOpenGL::SpeedButton1Click() {
         Powierzchnia->setFocus();  // the arrow keys move the view again
 }
 
-void TOpenGL::Siatka1Click() {
-    Siatka1->setChecked(true);
-    obiekty::ustaw_tryb_rysowania("siatka");
-    Wypenienie1->setChecked(false);
-}
+// Their group keeps one of the two checked, a click on the checked one
+// too: each click draws as its item says.
+void TOpenGL::Siatka1Click() { obiekty::ustaw_tryb_rysowania("siatka"); }
 
-void TOpenGL::Wypenienie1Click() {
-    Siatka1->setChecked(false);
-    obiekty::ustaw_tryb_rysowania("wypelnienie");
-    Wypenienie1->setChecked(true);
-}
+void TOpenGL::Wypenienie1Click() { obiekty::ustaw_tryb_rysowania("wypelnienie"); }
 
-void TOpenGL::Kolorujteren1Click() {
-    Kolorujteren1->setChecked(!Kolorujteren1->isChecked());
-    obiekty::ustaw_kolorowanie(Kolorujteren1->isChecked());
-}
+void TOpenGL::Kolorujteren1Click() { obiekty::ustaw_kolorowanie(Kolorujteren1->isChecked()); }
 
 void TOpenGL::Sterowanie1Click() { Panel2->show(); }
 

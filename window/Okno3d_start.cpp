@@ -58,8 +58,7 @@ TOpenGL::TOpenGL(const QList<QByteArray>& argumenty, QWidget* parent)
     utworz_panele();
     utworz_timery();
     utworz_okno_otwarcia();
-    polacz_polecenia();
-    polacz_przelaczniki();
+    polacz_przyciski();
     umiesc_okno();
     setAcceptDrops(true);
 

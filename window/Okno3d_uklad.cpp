@@ -7,6 +7,7 @@
 #include "Okno3d_pomocnicze.h"
 #include "Powierzchnia.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -17,10 +18,12 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstddef>
 
 QFont czcionka_okna(bool pogrubiona) {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -78,6 +81,47 @@ void nadaj_klawisze_dostepu(const QList<QAction*>& pozycje) {
         pozycja->setText(tekst);
     }
 }
+
+// A drop-down menu of the window. Its grouped items keep their check marks:
+// Qt would draw an exclusive group's items as radio items.
+class TMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* opcja, const QAction* pozycja) const override {
+        QMenu::initStyleOption(opcja, pozycja);
+        if (opcja->checkType == QStyleOptionMenuItem::Exclusive)
+            opcja->checkType = QStyleOptionMenuItem::NonExclusive;
+    }
+};
+
+struct menu_okna {
+    QMenu* TOpenGL::*menu;
+    const char* nazwa;  // its objectName
+    const char* podpis;
+};
+
+enum class rodzaj_pozycji {
+    polecenie,    // a command, run after the click
+    zaznaczana,   // the same, with a check mark the menu has set before
+    przelacznik,  // a check mark whose handler runs whenever it changes
+    separator,
+};
+
+// Which marks are exclusive: none; one of two (Siatka, Wypełnienie); one or
+// none (the four highlights).
+enum class grupa_pozycji { zadna, tryb_rysowania, wyroznienia };
+
+struct pozycja_menu {
+    QMenu* TOpenGL::*menu;
+    QAction* TOpenGL::*akcja;
+    const char* nazwa;  // its objectName
+    const char* podpis;
+    rodzaj_pozycji rodzaj;
+    grupa_pozycji grupa;
+    void (TOpenGL::*polecenie)();
+};
 
 QToolButton* plaski_przycisk(QWidget* rodzic, const char* nazwa, const QString& podpis,
                              const QRect& miejsce) {
@@ -151,62 +195,84 @@ void TOpenGL::utworz_powierzchnie() {
 }
 
 void TOpenGL::utworz_menu() {
+    using T = TOpenGL;
+    using enum rodzaj_pozycji;
+    using enum grupa_pozycji;
+    static constexpr menu_okna menu[] = {
+        {&T::Plik1, "Plik1", "Plik"},
+        {&T::Obiekty1, "Obiekty1", "Obiekty"},
+        {&T::Operacje1, "Operacje1", "Operacje"},
+        {&T::Animacja1, "Animacja1", "Animacja"},
+        {&T::Ustawienia1, "Ustawienia1", "Ustawienia"},
+        {&T::Pomoc1, "Pomoc1", "Pomoc"},
+    };
+    // In the menus' order, each menu's items in their order.
+    static constexpr pozycja_menu pozycje[] = {
+        {&T::Plik1, &T::Otwrzmapcyfrow1, "Otwrzmapcyfrow1", "Otwórz mapę cyfrową", polecenie, zadna, &T::Otwrzmapcyfrow1Click},
+        {&T::Plik1, &T::N1, "N1", "", separator, zadna, nullptr},
+        {&T::Plik1, &T::Zamknij1, "Zamknij1", "Zamknij", polecenie, zadna, &T::Zamknij1Click},
+        {&T::Obiekty1, &T::Teren1, "Teren1", "Teren", przelacznik, zadna, &T::Teren1Click},
+        {&T::Obiekty1, &T::Poziomzerowy1, "Poziomzerowy1", "Poziom zerowy", przelacznik, zadna, &T::Poziomzerowy1Click},
+        {&T::Operacje1, &T::Wyrnieniedepresji1, "Wyrnieniedepresji1", "Wyróżnienie depresji", zaznaczana, wyroznienia, &T::Wyrnieniedepresji1Click},
+        {&T::Operacje1, &T::Wyrnieniedolin1, "Wyrnieniedolin1", "Wyróżnienie dolin", zaznaczana, wyroznienia, &T::Wyrnieniedolin1Click},
+        {&T::Operacje1, &T::Wyrnieniewyyn1, "Wyrnieniewyyn1", "Wyróżnienie wyżyn", zaznaczana, wyroznienia, &T::Wyrnieniewyyn1Click},
+        {&T::Operacje1, &T::Wyrnieniegr1, "Wyrnieniegr1", "Wyróżnienie gór", zaznaczana, wyroznienia, &T::Wyrnieniegr1Click},
+        {&T::Animacja1, &T::Obrtpoziomy1, "Obrtpoziomy1", "Obrót poziomy", zaznaczana, zadna, &T::Obrtpoziomy1Click},
+        {&T::Ustawienia1, &T::Ustawowietlenie1, "Ustawowietlenie1", "Ustaw oświetlenie", przelacznik, zadna, &T::Ustawowietlenie1Click},
+        {&T::Ustawienia1, &T::Poziomprecyzji1, "Poziomprecyzji1", "Poziom precyzji", polecenie, zadna, &T::Poziomprecyzji1Click},
+        {&T::Ustawienia1, &T::N2, "N2", "", separator, zadna, nullptr},
+        {&T::Ustawienia1, &T::Siatka1, "Siatka1", "Siatka", zaznaczana, tryb_rysowania, &T::Siatka1Click},
+        {&T::Ustawienia1, &T::Wypenienie1, "Wypenienie1", "Wypełnienie", zaznaczana, tryb_rysowania, &T::Wypenienie1Click},
+        {&T::Ustawienia1, &T::Kolorujteren1, "Kolorujteren1", "Koloruj teren", zaznaczana, zadna, &T::Kolorujteren1Click},
+        {&T::Pomoc1, &T::Sterowanie1, "Sterowanie1", "Sterowanie widokiem", polecenie, zadna, &T::Sterowanie1Click},
+        {&T::Pomoc1, &T::N3, "N3", "", separator, zadna, nullptr},
+        {&T::Pomoc1, &T::Oprogramie1, "Oprogramie1", "O programie...", polecenie, zadna, &T::Oprogramie1Click},
+    };
+
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    for (const menu_okna& m : menu) {
+        auto* nowe = new TMenu(QString::fromUtf8(m.podpis), MainMenu1);
+        nowe->setObjectName(QString::fromLatin1(m.nazwa));
+        MainMenu1->addMenu(nowe);
+        this->*m.menu = nowe;
+    }
 
-    const auto menu = [this](const char* nazwa, const char* podpis) {
-        QMenu* m = MainMenu1->addMenu(QString::fromUtf8(podpis));
-        m->setObjectName(QString::fromLatin1(nazwa));
-        return m;
+    const auto grupa = [this](const char* nazwa, QActionGroup::ExclusionPolicy zasada) {
+        auto* g = new QActionGroup(this);
+        g->setObjectName(QString::fromLatin1(nazwa));
+        g->setExclusionPolicy(zasada);
+        return g;
     };
-    const auto pozycja = [](QMenu* m, const char* nazwa, const char* podpis,
-                            bool zaznaczana = false) {
-        QAction* a = m->addAction(QString::fromUtf8(podpis));
-        a->setObjectName(QString::fromLatin1(nazwa));
-        a->setCheckable(zaznaczana);
-        return a;
-    };
-    const auto separator = [](QMenu* m, const char* nazwa) {
-        QAction* a = m->addSeparator();
-        a->setObjectName(QString::fromLatin1(nazwa));
-        return a;
+    QActionGroup* const grupy[] = {
+        nullptr,
+        grupa("TrybRysowania1", QActionGroup::ExclusionPolicy::Exclusive),
+        grupa("Wyroznienia1", QActionGroup::ExclusionPolicy::ExclusiveOptional),
     };
 
-    Plik1 = menu("Plik1", "Plik");
-    Otwrzmapcyfrow1 = pozycja(Plik1, "Otwrzmapcyfrow1", "Otwórz mapę cyfrową");
-    N1 = separator(Plik1, "N1");
-    Zamknij1 = pozycja(Plik1, "Zamknij1", "Zamknij");
-
-    Obiekty1 = menu("Obiekty1", "Obiekty");
-    Teren1 = pozycja(Obiekty1, "Teren1", "Teren", true);
-    Poziomzerowy1 = pozycja(Obiekty1, "Poziomzerowy1", "Poziom zerowy", true);
-
-    Operacje1 = menu("Operacje1", "Operacje");
-    Wyrnieniedepresji1 = pozycja(Operacje1, "Wyrnieniedepresji1", "Wyróżnienie depresji", true);
-    Wyrnieniedolin1 = pozycja(Operacje1, "Wyrnieniedolin1", "Wyróżnienie dolin", true);
-    Wyrnieniewyyn1 = pozycja(Operacje1, "Wyrnieniewyyn1", "Wyróżnienie wyżyn", true);
-    Wyrnieniegr1 = pozycja(Operacje1, "Wyrnieniegr1", "Wyróżnienie gór", true);
-
-    Animacja1 = menu("Animacja1", "Animacja");
-    Obrtpoziomy1 = pozycja(Animacja1, "Obrtpoziomy1", "Obrót poziomy", true);
-
-    Ustawienia1 = menu("Ustawienia1", "Ustawienia");
-    Ustawowietlenie1 = pozycja(Ustawienia1, "Ustawowietlenie1", "Ustaw oświetlenie", true);
-    Poziomprecyzji1 = pozycja(Ustawienia1, "Poziomprecyzji1", "Poziom precyzji");
-    N2 = separator(Ustawienia1, "N2");
-    Siatka1 = pozycja(Ustawienia1, "Siatka1", "Siatka", true);
-    Wypenienie1 = pozycja(Ustawienia1, "Wypenienie1", "Wypełnienie", true);
-    Kolorujteren1 = pozycja(Ustawienia1, "Kolorujteren1", "Koloruj teren", true);
+    for (const pozycja_menu& p : pozycje) {
+        QMenu* m = this->*p.menu;
+        QAction* a = p.rodzaj == separator ? m->addSeparator() : m->addAction(QString::fromUtf8(p.podpis));
+        a->setObjectName(QString::fromLatin1(p.nazwa));
+        this->*p.akcja = a;
+        a->setCheckable(p.rodzaj == zaznaczana || p.rodzaj == przelacznik);
+        if (QActionGroup* g = grupy[static_cast<std::size_t>(p.grupa)])
+            g->addAction(a);
+        if (p.rodzaj == przelacznik) {
+            connect(a, &QAction::toggled, this, p.polecenie);
+            (this->*p.polecenie)();  // the frame follows the mark from the start
+        } else if (p.polecenie) {
+            // After the menu has closed: an error (a map that fails to
+            // load) then reaches the application's handler without
+            // unwinding through the menu's code.
+            connect(a, &QAction::triggered, this, p.polecenie, Qt::QueuedConnection);
+        }
+    }
     Siatka1->setChecked(true);
 
-    Pomoc1 = menu("Pomoc1", "Pomoc");
-    Sterowanie1 = pozycja(Pomoc1, "Sterowanie1", "Sterowanie widokiem");
-    N3 = separator(Pomoc1, "N3");
-    Oprogramie1 = pozycja(Pomoc1, "Oprogramie1", "O programie...");
-
     nadaj_klawisze_dostepu(MainMenu1->actions());
-    for (QMenu* m : {Plik1, Obiekty1, Operacje1, Animacja1, Ustawienia1, Pomoc1})
-        nadaj_klawisze_dostepu(m->actions());
+    for (const menu_okna& m : menu)
+        nadaj_klawisze_dostepu((this->*m.menu)->actions());
 }
 
 void TOpenGL::utworz_panele() {

@@ -13,6 +13,11 @@
 // pointer, a right-drag carries the ground with the pointer, and the eye
 // never comes nearer the terrain than najmniejszy_odstep, nor into it, nor
 // below its lowest point beside it.
+//
+// The code by job: Stan_widoku.cpp (the input, a .ckrv map's rules),
+// Stan_widoku_rastra.cpp (a raster's moves and start view) and
+// Stan_widoku_rzut.cpp (the projection and the view transform); what they
+// share is Stan_widoku_wewnetrzne.h.
 
 #include <array>
 #include <cstdint>

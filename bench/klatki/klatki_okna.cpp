@@ -18,11 +18,11 @@ namespace {
 // Makes the surface exactly w x h and waits until Qt has taken the size in.
 void ustaw_rozmiar(TOpenGL& okno, int w, int h)
 {
-    const QSize brak = QSize(w, h) - okno.Powierzchnia->size();
+    const QSize brak = QSize(w, h) - powierzchnia(okno)->size();
     okno.resize(okno.size() + brak);
-    for (int i = 0; i < 200 && okno.Powierzchnia->size() != QSize(w, h); ++i)
+    for (int i = 0; i < 200 && powierzchnia(okno)->size() != QSize(w, h); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    okno.Powierzchnia->narysuj_klatke();
+    powierzchnia(okno)->narysuj_klatke();
     QApplication::processEvents();
 }
 
@@ -75,7 +75,7 @@ std::size_t zbudowanych_platow()
 // The view turning: frame after frame, each beside its floor.
 void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt, double nachylenie = pochylenie)
 {
-    okno.Powierzchnia->makeCurrent();
+    powierzchnia(okno)->makeCurrent();
     okno.widok.spinx = nachylenie;
     okno.widok.spiny = 0;
     wyzeruj_szczyt_pamieci();
@@ -91,7 +91,7 @@ void klatki_i_podloga(TOpenGL& okno, int ile, wiersz_klatek& w, double& szczyt, 
             w.zbudowane.push_back(static_cast<double>(zbudowanych_platow() - przed));
         }
     }
-    okno.Powierzchnia->doneCurrent();
+    powierzchnia(okno)->doneCurrent();
 }
 
 // Whole turns of the view from no buffers at all, at the first row's
@@ -102,7 +102,7 @@ void pelne_obroty(TOpenGL& okno, int bok)
 {
     constexpr int obrotow = 2;
     const int klatek = static_cast<int>(360.0 / obrot_na_klatke);
-    okno.Powierzchnia->makeCurrent();
+    powierzchnia(okno)->makeCurrent();
     obiekty::zwolnij_bufory();
     okno.widok.spinx = pochylenie;
     okno.widok.spiny = 0;
@@ -128,7 +128,7 @@ void pelne_obroty(TOpenGL& okno, int bok)
                     razem_podlogi.sciana, razem.procesor / razem_podlogi.procesor, razem.sciana / razem_podlogi.sciana,
                     mediana(stosunki), najgorszy, static_cast<double>(obiekty::pamiec_buforow()) / mib);
     }
-    okno.Powierzchnia->doneCurrent();
+    powierzchnia(okno)->doneCurrent();
 }
 
 // The window shown as the frame rows want it: no maximise, no redraw timer
@@ -137,12 +137,12 @@ void pelne_obroty(TOpenGL& okno, int bok)
 void przygotuj_okno(TOpenGL& okno)
 {
     okno.show();
-    okno.AutoRun->stop();
-    okno.Timer1->stop();
+    skladnik<QTimer>(okno, "AutoRun")->stop();
+    skladnik<QTimer>(okno, "Timer1")->stop();
     QApplication::processEvents();
-    okno.Teren1->setChecked(true);
+    skladnik<QAction>(okno, "Teren1")->setChecked(true);
     obiekty::ustaw_kolorowanie(true);
-    okno.Ustawowietlenie1->setChecked(false);
+    skladnik<QAction>(okno, "Ustawowietlenie1")->setChecked(false);
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ int klatki_mapy(int ile, int bok, int argc, char** argv)
                 wiersze.push_back({klient, krok, tryb, {}, {}});
     double szczyt_krok_1 = 0, szczyt_krok_2 = 0;
     for (wiersz_klatek& w : wiersze) {
-        if (okno.Powierzchnia->size() != w.klient)
+        if (powierzchnia(okno)->size() != w.klient)
             ustaw_rozmiar(okno, w.klient.width(), w.klient.height());
         obiekty::ustaw_precyzje(w.krok);
         obiekty::ustaw_tryb_rysowania(w.tryb);
@@ -304,7 +304,7 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                         wpisz_znak(okno.widok, U'+');
                     double szczyt = 0;
                     klatki_i_podloga(okno, ile, w, szczyt);
-                    okno.Powierzchnia->makeCurrent();
+                    powierzchnia(okno)->makeCurrent();
                     // The last view's buffers alone, and drawn in full.
                     obiekty::zwolnij_bufory();
                     okno.RysujScene();
@@ -316,7 +316,7 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                     const std::size_t w_pelni = obiekty::pamiec_buforow();
                     obiekty::poziomy_szczegolow = szczegoly;
                     obiekty::zwolnij_bufory();
-                    okno.Powierzchnia->doneCurrent();
+                    powierzchnia(okno)->doneCurrent();
                     const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
                     if (probka_mapy)
                         probki[klient.width()] = k.procesor;
@@ -377,15 +377,16 @@ int klatki_calosci(int ile, const char* probka, int argc, char** argv)
     for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
         ustaw_rozmiar(okno, klient.width(), klient.height());
         okno.widok.spinx = pochylenie;
-        TPowierzchnia& p = *okno.Powierzchnia;
+        TPowierzchnia& p = *powierzchnia(okno);
+        QAction& teren = *skladnik<QAction>(okno, "Teren1");
         p.makeCurrent();
         const chwila nagi = klatki([&] {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             p.context()->swapBuffers(p.context()->surface());
         });
-        okno.Teren1->setChecked(false);
+        teren.setChecked(false);
         const chwila pusta = klatki([&] { p.narysuj_klatke(); });
-        okno.Teren1->setChecked(true);
+        teren.setChecked(true);
         const chwila probki = klatki([&] { p.narysuj_klatke(); });
         p.makeCurrent();
         wiersz_klatek w{klient, 2, "siatka", {}, {}};

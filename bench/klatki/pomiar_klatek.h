@@ -19,6 +19,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -43,6 +44,23 @@ namespace lawka_klatek {
 
 using namespace lawka;
 
+
+// --- The window -------------------------------------------------------------
+
+// The window's component of that objectName, as the window tests find them;
+// a window without it ends the benchmark.
+template <typename T>
+T* skladnik(const TOpenGL& okno, const char* nazwa)
+{
+    T* s = okno.findChild<T*>(QString::fromLatin1(nazwa));
+    if (!s) {
+        std::fprintf(stderr, "the window has no %s\n", nazwa);
+        std::exit(1);
+    }
+    return s;
+}
+
+inline TPowierzchnia* powierzchnia(const TOpenGL& okno) { return skladnik<TPowierzchnia>(okno, "Powierzchnia"); }
 
 // --- Clocks -------------------------------------------------------------------
 

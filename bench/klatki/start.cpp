@@ -61,16 +61,18 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
             return QObject::eventFilter(o, e);
         }
     } poczatki;
-    okno.Powierzchnia->okno_gl()->installEventFilter(&poczatki);
+    TPowierzchnia* const powierzchnia_okna = powierzchnia(okno);
+    const QAction* const teren = skladnik<QAction>(okno, "Teren1");
+    powierzchnia_okna->okno_gl()->installEventFilter(&poczatki);
     QObject::connect(&okno, &TOpenGL::narysowano_klatke, [&] {
-        if (!okno.Teren1->isChecked())
+        if (!teren->isChecked())
             return;
         if (s.klatki_terenu++ == 0)
             s.rysowanie = poczatki.ostatni;
         s.narysowana = teraz();
         s.bufory_mib = static_cast<double>(obiekty::pamiec_buforow()) / mib;
     });
-    QObject::connect(okno.Powierzchnia, &TPowierzchnia::klatka_pokazana, [&] {
+    QObject::connect(powierzchnia_okna, &TPowierzchnia::klatka_pokazana, [&] {
         if (s.klatki_terenu == 0)
             return;
         s.pokazana = teraz();

@@ -101,7 +101,8 @@ sprawdz_strone_podrecznika() {
     nazwy=$(lexgrog "$strona") || blad "lexgrog finds no name line"
     grep -q ': "melvan3d - ' <<<"$nazwy" || blad "lexgrog reads: $nazwy"
     grep -q ': "melvan3d-open - ' <<<"$nazwy" || blad "lexgrog does not name melvan3d-open: $nazwy"
-    grep -oP '(?:menu|pozycja)\((?:\w+, )?"\w+", "\K[^"]+' "$zrodla_instalacji/window/Okno3d_uklad.cpp" \
+    # The captions of the menu's table: {&T::menu, [&T::item, ]"name", "caption", ...}.
+    grep -oP '\{(?:&T::\w+, )+"\w+", "\K[^"]+' "$zrodla_instalacji/window/Okno3d_uklad.cpp" \
       >"$tmp/podpisy"
     [ -s "$tmp/podpisy" ] || blad "no menu captions found in the window's sources"
     while IFS= read -r podpis; do

@@ -117,7 +117,7 @@ private slots:
         QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
         okno.wybierz_plik_mapy = [this] { return QStringList{jadro_}; };
         anulujacy patrzacy;
-        wybierz(okno, okno.Otwrzmapcyfrow1);
+        wybierz(okno, "Otwrzmapcyfrow1");
         const qint64 calosc_ms = patrzacy.zegar.elapsed();
         QVERIFY2(patrzacy.nacisniety, "no progress dialog showed while the reader worked");
         QVERIFY2(calosc_ms - patrzacy.po_ms < 1000, qPrintable(QString::number(calosc_ms - patrzacy.po_ms)));
@@ -154,7 +154,7 @@ private slots:
             ObserwatorBledow bledy;
             QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
             okno.wybierz_plik_mapy = [&] { return QStringList{sciezka}; };
-            wybierz(okno, okno.Otwrzmapcyfrow1);
+            wybierz(okno, "Otwrzmapcyfrow1");
             // A picture: the map's caption and frames drawn; or the one box.
             QTRY_VERIFY_WITH_TIMEOUT(klatki.count() > 2 || !bledy.okna.isEmpty(), czekaj_ms);
             QTest::qWait(200);

@@ -124,7 +124,7 @@ private slots:
         const auto sprawdz = [&](TOpenGL& okno) {
             QCOMPARE(okno.widok.spinx, pochylenie_startowe);
             QCOMPARE(okno.widok.spiny, 0.0);
-            const QSize klient = okno.Powierzchnia->size();
+            const QSize klient = powierzchnia(okno)->size();
             const Obszar ukos = znajdz_kolor(klatka(okno), ciemnomorski, 2);
             QVERIFY2(ukos.liczba > 2000, qPrintable(QString::number(ukos.liczba)));
             QVERIFY(w_oknie(ukos.granice, klient));
@@ -164,7 +164,7 @@ private slots:
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
         TloKlatek tlo(okno);
-        okno.Ustawowietlenie1->setChecked(true);
+        pozycja(okno, "Ustawowietlenie1")->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() >= 3, czekaj_ms);
         QVERIFY(bliski(tlo.kolory[0], jasnoszary, 1));
         QVERIFY(bliski(tlo.kolory[1], ciemnoniebieski, 1));
@@ -190,23 +190,23 @@ private slots:
     void zmiana_rozmiaru_ustawia_stan_od_nowa() {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
-        okno.Ustawowietlenie1->setChecked(true);
+        pozycja(okno, "Ustawowietlenie1")->setChecked(true);
         TloKlatek tlo(okno);
         QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() >= 2, czekaj_ms);
         QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
 
-        okno.Timer1->stop();
-        const QOpenGLContext* kontekst = okno.Powierzchnia->context();
+        skladnik<QTimer>(okno, "Timer1")->stop();
+        const QOpenGLContext* kontekst = powierzchnia(okno)->context();
         const qsizetype przed = tlo.kolory.size();
         okno.resize(800, okno.height() + 50);
-        QTRY_COMPARE_WITH_TIMEOUT(okno.Powierzchnia->width(), 800, czekaj_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(powierzchnia(okno)->width(), 800, czekaj_ms);
         QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() > przed, czekaj_ms);
         QVERIFY(bliski(tlo.kolory[przed], jasnoszary, 1));
-        okno.Timer1->start();
+        skladnik<QTimer>(okno, "Timer1")->start();
         QTRY_VERIFY_WITH_TIMEOUT(tlo.kolory.size() > przed + 1, czekaj_ms);
         QVERIFY(bliski(tlo.kolory.back(), ciemnoniebieski, 1));
         // The same context goes on; none is left behind.
-        QCOMPARE(okno.Powierzchnia->context(), kontekst);
+        QCOMPARE(powierzchnia(okno)->context(), kontekst);
     }
 
     // One second after start the window is maximised; the picture fills the
@@ -214,9 +214,9 @@ private slots:
     void autorun_maksymalizuje() {
         TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
-        QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > 1000, czekaj_ms);
-        QVERIFY(!okno.AutoRun->isActive());
-        const QSize klient = okno.Powierzchnia->size();
+        QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && powierzchnia(okno)->width() > 1000, czekaj_ms);
+        QVERIFY(!skladnik<QTimer>(okno, "AutoRun")->isActive());
+        const QSize klient = powierzchnia(okno)->size();
         QTRY_COMPARE_WITH_TIMEOUT(klatka(okno).size(), klient, czekaj_ms);
         const QImage obraz = klatka(okno);
         const Obszar siatka = znajdz_kolor(obraz, ciemnomorski, 2);
@@ -258,7 +258,7 @@ private slots:
                                                      u'\''});
         int z_terenem = 0;
         connect(&okno, &TOpenGL::narysowano_klatke, this, [&] {
-            if (okno.Teren1->isChecked() && obiekty::kolumny == 30000 && obiekty::pamiec_buforow() > 0)
+            if (pozycja(okno, "Teren1")->isChecked() && obiekty::kolumny == 30000 && obiekty::pamiec_buforow() > 0)
                 ++z_terenem;
         });
         okno.show();
@@ -296,15 +296,15 @@ private slots:
     void najwyzej_sto_na_sekunde() {
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         pokaz_i_czekaj(okno);
-        QSignalSpy odswiezenia(okno.Timer1, &QTimer::timeout);
+        QSignalSpy odswiezenia(skladnik<QTimer>(okno, "Timer1"), &QTimer::timeout);
         QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
-        QSignalSpy obroty(okno.Obrot, &QTimer::timeout);
+        QSignalSpy obroty(skladnik<QTimer>(okno, "Obrot"), &QTimer::timeout);
         const double yaw = okno.widok.spiny;
         QElapsedTimer zegar;
-        okno.Obrot->start();
+        skladnik<QTimer>(okno, "Obrot")->start();
         zegar.start();
         QTest::qWait(1000);
-        okno.Obrot->stop();
+        skladnik<QTimer>(okno, "Obrot")->stop();
         const qint64 ms = zegar.elapsed();
         const qint64 sufit = ms / najkrotszy_odstep_timera_ms + 2;
         QVERIFY2(odswiezenia.size() <= sufit, qPrintable(QString::number(odswiezenia.size())));

@@ -80,7 +80,7 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
         for (int n = 0; n < razy; ++n) {
             if (krok.startsWith(u'm')) {
                 const QStringList xy = krok.mid(1).split(u',');
-                gdzie = okno.Powierzchnia->mapTo(&okno, QPoint(xy[0].toInt(), xy[1].toInt()));
+                gdzie = powierzchnia(okno)->mapTo(&okno, QPoint(xy[0].toInt(), xy[1].toInt()));
                 QPoint punkt = gdzie;
                 QWindow* w = okno_dla(punkt);
                 QTest::mouseMove(w, punkt);
@@ -105,10 +105,10 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(w, &kolko);
             } else if (krok == "panele") {
-                okno.Panel1->show();
-                okno.Panel2->show();
+                skladnik<QFrame>(okno, "Panel1")->show();
+                skladnik<QFrame>(okno, "Panel2")->show();
             } else if (krok == "pole") {
-                okno.SpinEdit1->setFocus();
+                skladnik<QSpinBox>(okno, "SpinEdit1")->setFocus();
             } else {
                 qFatal("unknown step %s", qPrintable(krok));
             }
@@ -198,7 +198,7 @@ private slots:
         QFETCH(Stan, stan);
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
-        QCOMPARE(okno.focusWidget(), okno.Powierzchnia);
+        QCOMPARE(okno.focusWidget(), powierzchnia(okno));
 
         wykonaj(okno, kroki);
 

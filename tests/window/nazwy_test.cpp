@@ -122,7 +122,7 @@ class TestNazwy : public QObject {
             QDir::setCurrent(folder_.path());
             okno = new TOpenGL(argumenty);
             QDir::setCurrent(poprzedni);
-            okno->AutoRun->stop();
+            skladnik<QTimer>(*okno, "AutoRun")->stop();
             podane = wzgledne;
             return;
         }
@@ -137,7 +137,7 @@ class TestNazwy : public QObject {
         for (const QByteArray& b : bezwzgledne)
             wybrane.append(QFile::decodeName(b));
         okno->wybierz_plik_mapy = [wybrane] { return wybrane; };
-        wybierz(*okno, okno->Otwrzmapcyfrow1);
+        wybierz(*okno, "Otwrzmapcyfrow1");
     }
 
 private slots:
@@ -218,14 +218,14 @@ private slots:
             QCOMPARE(obserwator.okna.front().tekst,
                      "Invalid file name - " + QFile::decodeName(podane.front()) + '.');
             QCOMPARE(okno->windowTitle(), start ? tytul : podpis_poprzedniej);
-            QVERIFY(!okno->Teren1->isChecked());
+            QVERIFY(!pozycja(*okno, "Teren1")->isChecked());
             return;
         }
         QVERIFY(obserwator.okna.isEmpty());
         QCOMPARE(obiekty::wiersze, 7);
         QCOMPARE(okno->windowTitle(),
                  tytul + " - " + QFile::decodeName(start ? nazwa : nazwa_pliku_z(nazwa)));
-        QVERIFY(okno->Teren1->isChecked());
+        QVERIFY(pozycja(*okno, "Teren1")->isChecked());
     }
 
     void kilka_plikow_data() {
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(okno->pliki_mapy(), podane);
         QCOMPARE(obiekty::wiersze, 9);
         QCOMPARE(okno->windowTitle(), tytul + " - N50E019.hgt + 2");
-        QVERIFY(okno->Teren1->isChecked());
+        QVERIFY(pozycja(*okno, "Teren1")->isChecked());
     }
 
     // A word from the loader and then its error: both boxes, the error by
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(ikony.contains(int(QMessageBox::Information)));
         QVERIFY(teksty.contains(QStringLiteral("Tiles read at every 2nd cell")));
         QCOMPARE(okno.windowTitle(), podpis_poprzedniej);
-        QVERIFY(!okno.Teren1->isChecked());
+        QVERIFY(!pozycja(okno, "Teren1")->isChecked());
     }
 
     void odrzucone_upuszczenie_data() {

@@ -130,7 +130,7 @@ private slots:
         QVERIFY(okno.isHidden());
 
         const auto pokaz = [&] {
-            wybierz(glowne, glowne.Oprogramie1);
+            wybierz(glowne, "Oprogramie1");
             QVERIFY(QTest::qWaitForWindowExposed(&okno, czekaj_ms));
             QCOMPARE(okno.Label4->text(), wersja);
             QVERIFY(!QApplication::activeModalWidget());
@@ -141,8 +141,8 @@ private slots:
         QCOMPARE(okno.windowHandle()->transientParent(), glowne.windowHandle());
         QCOMPARE(okno.size(), QSize(409, 293));
         // The main window's commands go on while it is open.
-        wybierz(glowne, glowne.Teren1);
-        QVERIFY(glowne.Teren1->isChecked());
+        wybierz(glowne, "Teren1");
+        QVERIFY(pozycja(glowne, "Teren1")->isChecked());
         QVERIFY(okno.isVisible());
 
         // "OK" hides it; shown again, the version line is set anew.

@@ -23,11 +23,11 @@ public:
     explicit KlatkiNaEkranie(TOpenGL& okno) {
         connect(&okno, &TOpenGL::narysowano_klatke, this, [this, &okno] {
             // With "Teren" checked every frame has called rysuj_teren.
-            if (okno.Teren1->isChecked())
+            if (pozycja(okno, "Teren1")->isChecked())
                 ++narysowane_;
         });
-        connect(okno.Powierzchnia, &TPowierzchnia::klatka_pokazana, this, [this, &okno] {
-            pokazane.append({narysowane_, okno.Powierzchnia->size()});
+        connect(powierzchnia(okno), &TPowierzchnia::klatka_pokazana, this, [this, &okno] {
+            pokazane.append({narysowane_, powierzchnia(okno)->size()});
             narysowane_ = 0;
         });
     }
@@ -80,14 +80,14 @@ private slots:
     void jedna_klatka_na_pokazana() {
         QFETCH(QString, zdarzenie);
         OknoTestowe okno(QStringList{QStringLiteral("melvan3d"), u'\'' + mapa_ + u'\''});
-        QVERIFY(okno.Teren1->isChecked());
+        QVERIFY(pozycja(okno, "Teren1")->isChecked());
         KlatkiNaEkranie ekran(okno);
 
         if (zdarzenie != QStringLiteral("pokazanie")) {
             pokaz_i_czekaj(okno);
             QTRY_VERIFY_WITH_TIMEOUT(!ekran.pokazane.isEmpty(), czekaj_ms);
             // Only the event's own paints from here on.
-            okno.Timer1->stop();
+            skladnik<QTimer>(okno, "Timer1")->stop();
             QTest::qWait(200);
             ekran.od_nowa();
         }
@@ -100,10 +100,10 @@ private slots:
             oczekiwany = QSize(szerokosc_klienta + 120, wysokosc_klienta + 60);
         } else {
             okno.AutoRunTimer();
-            QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && okno.Powierzchnia->width() > szerokosc_klienta, czekaj_ms);
+            QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && powierzchnia(okno)->width() > szerokosc_klienta, czekaj_ms);
         }
         if (zdarzenie == QStringLiteral("maksymalizacja"))
-            oczekiwany = okno.Powierzchnia->size();
+            oczekiwany = powierzchnia(okno)->size();
         const auto w_nowym_rozmiarze = [&] {
             for (qsizetype i = 0; i < ekran.pokazane.size(); ++i)
                 if (ekran.pokazane[i].rozmiar == oczekiwany)

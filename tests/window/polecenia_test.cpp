@@ -48,13 +48,6 @@ const QStringList zaznaczane = {
     "Siatka1",        "Wypenienie1",   "Kolorujteren1",
 };
 
-QAction* pozycja(TOpenGL& okno, const QString& nazwa) {
-    auto* a = okno.findChild<QAction*>(nazwa);
-    if (!a)
-        qFatal("no menu item %s", qPrintable(nazwa));
-    return a;
-}
-
 QStringList zaznaczone(TOpenGL& okno) {
     QStringList wynik;
     for (const QString& nazwa : zaznaczane)
@@ -187,31 +180,56 @@ private slots:
         QCOMPARE(obiekty::wyroznienie, wyroznienie);
         QCOMPARE(obiekty::precyzja, 2);
         // The rotation timer runs exactly while its item is checked.
-        QCOMPARE(okno.Obrot->isActive(), okno.Obrtpoziomy1->isChecked());
+        QCOMPARE(skladnik<QTimer>(okno, "Obrot")->isActive(), pozycja(okno, "Obrtpoziomy1")->isChecked());
         QVERIFY(obserwator.okna.isEmpty());
+    }
+
+    // Every checked item shows the same check mark, the grouped ones too: a
+    // group would draw its items as radio items.
+    void znaczki_grup() {
+        OknoTestowe okno;
+        pokaz_i_czekaj(okno);
+        pozycja(okno, "Ustawowietlenie1")->setChecked(true);
+        pozycja(okno, "Wyrnieniedolin1")->setChecked(true);
+        // The row's mark: its left end, as long as the row is high, short of
+        // the menu's frame above the first row and below the last.
+        const auto znaczek = [&](const char* nazwa_menu, const char* nazwa) {
+            QMenu* menu = skladnik<QMenu>(okno, nazwa_menu);
+            const QRect wiersz = menu->actionGeometry(pozycja(okno, nazwa));
+            return menu->grab(QRect(wiersz.left(), wiersz.top() + 2, wiersz.height(), wiersz.height() - 4)).toImage();
+        };
+        const QImage wzor = znaczek("Ustawienia1", "Ustawowietlenie1");
+        QVERIFY(wzor != znaczek("Ustawienia1", "Poziomprecyzji1"));  // a mark to compare
+        QCOMPARE(znaczek("Ustawienia1", "Siatka1"), wzor);
+        QCOMPARE(znaczek("Operacje1", "Wyrnieniedolin1"), wzor);
     }
 
     // The same through the menu bar and its drop-down menu with the mouse.
     void przez_menu_myszka() {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
-        const auto kliknij = [&](QMenu* menu, QAction* a) {
-            QTest::mouseClick(okno.MainMenu1, Qt::LeftButton, {},
-                              okno.MainMenu1->actionGeometry(menu->menuAction()).center());
+        QMenuBar* pasek = skladnik<QMenuBar>(okno, "MainMenu1");
+        const auto kliknij = [&](const char* nazwa_menu, const char* nazwa) {
+            QMenu* menu = skladnik<QMenu>(okno, nazwa_menu);
+            QAction* a = pozycja(okno, nazwa);
+            QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->actionGeometry(menu->menuAction()).center());
             QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), czekaj_ms);
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
             QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), czekaj_ms);
             QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
         };
-        kliknij(okno.Ustawienia1, okno.Wypenienie1);
-        QVERIFY(okno.Wypenienie1->isChecked() && !okno.Siatka1->isChecked());
+        const QAction* siatka = pozycja(okno, "Siatka1");
+        const QAction* wypelnienie = pozycja(okno, "Wypenienie1");
+        const QAction* teren = pozycja(okno, "Teren1");
+        kliknij("Ustawienia1", "Wypenienie1");
+        QVERIFY(wypelnienie->isChecked() && !siatka->isChecked());
         QCOMPARE(obiekty::tryb_rysowania, std::string("wypelnienie"));
-        kliknij(okno.Ustawienia1, okno.Wypenienie1);
-        QVERIFY(okno.Wypenienie1->isChecked() && !okno.Siatka1->isChecked());
-        kliknij(okno.Obiekty1, okno.Teren1);
-        QVERIFY(okno.Teren1->isChecked());
-        kliknij(okno.Obiekty1, okno.Teren1);
-        QVERIFY(!okno.Teren1->isChecked());
+        kliknij("Ustawienia1", "Wypenienie1");
+        QVERIFY(wypelnienie->isChecked() && !siatka->isChecked());
+        kliknij("Obiekty1", "Teren1");
+        QVERIFY(teren->isChecked());
+        kliknij("Obiekty1", "Teren1");
+        QVERIFY(!teren->isChecked());
     }
 
     void otwieranie_data() {
@@ -247,14 +265,14 @@ private slots:
         ObserwatorBledow obserwator;
         OknoTestowe okno;
         jak_po_poprzedniej_mapie(okno);
-        okno.Teren1->setChecked(teren_przed);
+        pozycja(okno, "Teren1")->setChecked(teren_przed);
         int zapytania = 0;
         okno.wybierz_plik_mapy = [&] {
             ++zapytania;
             return wybrany.isEmpty() ? QStringList{} : QStringList{wybrany};
         };
 
-        wybierz(okno, okno.Otwrzmapcyfrow1);
+        wybierz(okno, "Otwrzmapcyfrow1");
 
         QCOMPARE(zapytania, 1);
         QCOMPARE(okno.windowTitle(), podpis);
@@ -262,7 +280,7 @@ private slots:
         if (wiersze >= 0)
             QCOMPARE(obiekty::wiersze, wiersze);
         const bool wczytana = !wybrany.isEmpty() && blad.isEmpty();
-        QCOMPARE(okno.Teren1->isChecked(), teren_przed || wczytana);
+        QCOMPARE(pozycja(okno, "Teren1")->isChecked(), teren_przed || wczytana);
         if (blad.isEmpty()) {
             QVERIFY(obserwator.okna.isEmpty());
         } else {
@@ -288,7 +306,7 @@ private slots:
         zapisz_mape(folder_, QStringLiteral("bez_kropki"), 4, 4, 1.0, [](int c, int r) { return c + r; });
         ObserwatorBledow obserwator;
         OknoTestowe okno;
-        QFileDialog* dialog = okno.OpenDialog1;
+        QFileDialog* dialog = skladnik<QFileDialog>(okno, "OpenDialog1");
         QCOMPARE(dialog->nameFilters(),
                  (QStringList{"Plik map cyfrowych KRV (*.ckrv)",
                               "Numeryczne modele terenu (*.tif *.tiff *.hgt *.asc *.dem *.vrt *.bil *.flt *.img *.grd "
@@ -316,14 +334,14 @@ private slots:
             QMetaObject::invokeMethod(dialog, "accept");
         });
         odpowiedz.start();
-        wybierz(okno, okno.Otwrzmapcyfrow1);
+        wybierz(okno, "Otwrzmapcyfrow1");
         odpowiedz.stop();
 
         QVERIFY(odpowiedzi >= 1);
         QVERIFY(dialog->isHidden());
         QCOMPARE(QFileInfo(plik_mapy), QFileInfo(folder_.filePath(plik)));
         QCOMPARE(okno.windowTitle(), tytul + " - " + plik);
-        QVERIFY(okno.Teren1->isChecked());
+        QVERIFY(pozycja(okno, "Teren1")->isChecked());
         QVERIFY(obserwator.okna.isEmpty());
     }
 
@@ -331,7 +349,7 @@ private slots:
     // the open dialog's, and the precision field's menu.
     void teksty_qt_po_polsku() {
         OknoTestowe okno;
-        QFileDialog* dialog = okno.OpenDialog1;
+        QFileDialog* dialog = skladnik<QFileDialog>(okno, "OpenDialog1");
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         QStringList etykiety, przyciski;
         QTimer odpowiedz;
@@ -349,12 +367,12 @@ private slots:
             dialog->reject();
         });
         odpowiedz.start();
-        wybierz(okno, okno.Otwrzmapcyfrow1);
+        wybierz(okno, "Otwrzmapcyfrow1");
         odpowiedz.stop();
         QCOMPARE(etykiety, (QStringList{"Szukaj w:", "Nazwa &pliku:", "Pliki rodzaju:"}));
         QCOMPARE(przyciski, (QStringList{"&Otwórz", "Anuluj"}));
 
-        auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
+        auto* pole = skladnik<QSpinBox>(okno, "SpinEdit1")->findChild<QLineEdit*>();
         QVERIFY(pole);
         const std::unique_ptr<QMenu> menu(pole->createStandardContextMenu());
         QStringList pozycje;
@@ -399,23 +417,26 @@ private slots:
         QFETCH(int, krok);
         QFETCH(bool, mysza);
         OknoTestowe okno;
+        const auto* panel = skladnik<QFrame>(okno, "Panel1");
+        auto* pole_precyzji = skladnik<QSpinBox>(okno, "SpinEdit1");
+        auto* ok = skladnik<QToolButton>(okno, "SpeedButton1");
         pokaz_i_czekaj(okno);
-        QVERIFY(okno.Panel1->isHidden());
-        wybierz(okno, okno.Poziomprecyzji1);
-        wybierz(okno, okno.Poziomprecyzji1);  // already shown: nothing changes
-        QVERIFY(okno.Panel1->isVisible());
-        QCOMPARE(okno.SpinEdit1->value(), 2);
+        QVERIFY(panel->isHidden());
+        wybierz(okno, "Poziomprecyzji1");
+        wybierz(okno, "Poziomprecyzji1");  // already shown: nothing changes
+        QVERIFY(panel->isVisible());
+        QCOMPARE(pole_precyzji->value(), 2);
 
-        auto* pole = okno.SpinEdit1->findChild<QLineEdit*>();
+        auto* pole = pole_precyzji->findChild<QLineEdit*>();
         QVERIFY(pole);
-        okno.SpinEdit1->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(okno.SpinEdit1->hasFocus(), czekaj_ms);
+        pole_precyzji->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(pole_precyzji->hasFocus(), czekaj_ms);
         if (wpis.startsWith(u'<')) {
             for (const QString& klawisz : wpis.mid(1, wpis.size() - 2).split(u' ', Qt::SkipEmptyParts)) {
                 if (klawisz == "up")
-                    QTest::keyClick(okno.SpinEdit1, Qt::Key_Up);
+                    QTest::keyClick(pole_precyzji, Qt::Key_Up);
                 else if (klawisz == "down")
-                    QTest::keyClick(okno.SpinEdit1, Qt::Key_Down);
+                    QTest::keyClick(pole_precyzji, Qt::Key_Down);
                 else if (klawisz == "clear") {
                     pole->selectAll();
                     QTest::keyClick(pole, Qt::Key_Backspace);
@@ -428,39 +449,40 @@ private slots:
             pole->setText(wpis);  // past the field's own checks
         }
         if (mysza)
-            QTest::mouseClick(okno.SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(ok, Qt::LeftButton);
         else
-            okno.SpeedButton1->click();
+            ok->click();
         QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
 
         QCOMPARE(obiekty::precyzja, krok);
-        QVERIFY(okno.Panel1->isHidden());
+        QVERIFY(panel->isHidden());
         // The field shows the step in use, and the view has the keys again.
-        QCOMPARE(okno.SpinEdit1->value(), krok);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), okno.Powierzchnia, czekaj_ms);
+        QCOMPARE(pole_precyzji->value(), krok);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), powierzchnia(okno), czekaj_ms);
     }
 
     // The help panel: shown by "Sterowanie widokiem", hidden by its "X".
     void pomoc() {
         OknoTestowe okno;
+        const auto* panel = skladnik<QFrame>(okno, "Panel2");
         pokaz_i_czekaj(okno);
         for (int i = 0; i < 2; ++i) {
-            wybierz(okno, okno.Sterowanie1);
-            QVERIFY(okno.Panel2->isVisible());
-            wybierz(okno, okno.Sterowanie1);
-            QVERIFY(okno.Panel2->isVisible());
-            QCOMPARE(okno.Panel2->geometry(), QRect(395, 8, 209, 65));
-            okno.SpeedButton2->click();
+            wybierz(okno, "Sterowanie1");
+            QVERIFY(panel->isVisible());
+            wybierz(okno, "Sterowanie1");
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->geometry(), QRect(395, 8, 209, 65));
+            skladnik<QToolButton>(okno, "SpeedButton2")->click();
             QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
-            QVERIFY(okno.Panel2->isHidden());
+            QVERIFY(panel->isHidden());
         }
-        QVERIFY(okno.Panel1->isHidden());
+        QVERIFY(skladnik<QFrame>(okno, "Panel1")->isHidden());
     }
 
     void zamknij() {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
-        wybierz(okno, okno.Zamknij1);
+        wybierz(okno, "Zamknij1");
         QVERIFY(!okno.isVisible());
     }
 
@@ -538,7 +560,7 @@ private slots:
         QCOMPARE(przeciagnij_i_upusc(okno, adresy), przyjete);
         QCOMPARE(okno.windowTitle(), podpis);
         const bool wczytana = przyjete && blad.isEmpty();
-        QCOMPARE(okno.Teren1->isChecked(), wczytana);
+        QCOMPARE(pozycja(okno, "Teren1")->isChecked(), wczytana);
         if (przyjete)
             QCOMPARE(plik_mapy, adresy.front().toLocalFile());
         else

@@ -27,7 +27,15 @@ int uruchom_testy(QObject& test, int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-OknoTestowe::OknoTestowe(const QStringList& argumenty) : TOpenGL(argumenty) { AutoRun->stop(); }
+OknoTestowe::OknoTestowe(const QStringList& argumenty) : TOpenGL(argumenty) {
+    skladnik<QTimer>(*this, QStringLiteral("AutoRun"))->stop();
+}
+
+QAction* pozycja(const TOpenGL& okno, const QString& nazwa) { return skladnik<QAction>(okno, nazwa); }
+
+TPowierzchnia* powierzchnia(const TOpenGL& okno) {
+    return skladnik<TPowierzchnia>(okno, QStringLiteral("Powierzchnia"));
+}
 
 QString zapisz_plik(const QTemporaryDir& folder, const QString& nazwa, const QByteArray& tresc) {
     const QString sciezka = folder.filePath(nazwa);
@@ -154,6 +162,8 @@ void wybierz(TOpenGL& okno, QAction* pozycja) {
     QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
 }
 
+void wybierz(TOpenGL& okno, const QString& nazwa) { wybierz(okno, pozycja(okno, nazwa)); }
+
 void pokaz_i_czekaj(TOpenGL& okno) {
     QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
     okno.show();
@@ -164,7 +174,7 @@ void pokaz_i_czekaj(TOpenGL& okno) {
 }
 
 QImage klatka(TOpenGL& okno) {
-    return okno.Powierzchnia->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    return powierzchnia(okno)->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
 bool bliski(QColor a, QColor b, int tol) {

@@ -23,6 +23,7 @@ class QWindow;
 
 class QAction;
 class QTemporaryDir;
+class TPowierzchnia;
 
 // How long a test waits for what must come: a window on screen, a frame, a
 // box, a signal. Generous: on a fresh machine the first window waits for the
@@ -99,8 +100,22 @@ QString xdotool(const QStringList& argumenty);
 // comes back in its coordinates.
 QWindow* okno_pod_wskaznikiem(QWidget& okno, QPoint& gdzie);
 
+// The window's component of that objectName (each has its member's name:
+// "Teren1", "Panel2", "Timer1", ...); a test without it ends at once.
+template <typename T>
+T* skladnik(const TOpenGL& okno, const QString& nazwa) {
+    T* s = okno.findChild<T*>(nazwa);
+    if (!s)
+        qFatal("the window has no %s", qPrintable(nazwa));
+    return s;
+}
+// The same for a menu item, and for the GL surface.
+QAction* pozycja(const TOpenGL& okno, const QString& nazwa);
+TPowierzchnia* powierzchnia(const TOpenGL& okno);
+
 // Triggers a menu item as the menu does and runs the command it queues.
 void wybierz(TOpenGL& okno, QAction* pozycja);
+void wybierz(TOpenGL& okno, const QString& nazwa);
 
 // Shows the window and waits until it is on screen and has drawn a frame.
 void pokaz_i_czekaj(TOpenGL& okno);

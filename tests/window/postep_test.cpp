@@ -127,7 +127,7 @@ private slots:
         // Only blanks: every header value 0, the map loaded.
         QCOMPARE(obiekty::wiersze, 0);
         QCOMPARE(obiekty::kolumny, 0);
-        QVERIFY(okno.Teren1->isChecked());
+        QVERIFY(pozycja(okno, "Teren1")->isChecked());
         QVERIFY(klatki.wait(czekaj_ms));
         QVERIFY(bledy.okna.isEmpty());
     }
@@ -141,7 +141,7 @@ private slots:
         const double skala = obiekty::skala;
         const std::int32_t gory_do = obiekty::gory_do;
         const std::int32_t komorka = obiekty::wysokosci[7][5];
-        okno.Teren1->setChecked(false);  // the failed load does not check it
+        pozycja(okno, "Teren1")->setChecked(false);  // the failed load does not check it
 
         ObserwatorBledow bledy;
         QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
@@ -149,7 +149,7 @@ private slots:
         anulujacy anuluj(zegar, &klatki);
         okno.wybierz_plik_mapy = [this] { return QStringList{zera_}; };
         zegar.start();
-        wybierz(okno, okno.Otwrzmapcyfrow1);
+        wybierz(okno, "Otwrzmapcyfrow1");
         const qint64 calosc = zegar.elapsed();
         QVERIFY(!obiekty::trwa_wczytywanie);
 
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(obiekty::gory_do, gory_do);
         QCOMPARE(obiekty::wysokosci[7][5], komorka);
         QCOMPARE(okno.windowTitle(), podpis);
-        QVERIFY(!okno.Teren1->isChecked());
+        QVERIFY(!pozycja(okno, "Teren1")->isChecked());
         QTest::qWait(100);
         QVERIFY(bledy.okna.isEmpty());
         // Frames go on once the load has ended.
@@ -213,7 +213,7 @@ private slots:
         zamykajacy.start(10);
         okno.wybierz_plik_mapy = [this] { return QStringList{zera_}; };
         zegar.start();
-        wybierz(okno, okno.Otwrzmapcyfrow1);
+        wybierz(okno, "Otwrzmapcyfrow1");
         const qint64 calosc = zegar.elapsed();
         zamykajacy.stop();
 
@@ -243,7 +243,7 @@ private slots:
         // The creation sequence stops where a failed load stops it, with no
         // box.
         QCOMPARE(okno.windowTitle(), QString::fromUtf8(tytul_okna));
-        QVERIFY(!okno.Teren1->isChecked());
+        QVERIFY(!pozycja(okno, "Teren1")->isChecked());
         QCOMPARE(okno.widok.Odleglosc, 0);
         QCOMPARE(obiekty::precyzja, precyzja);
         QCOMPARE(obiekty::wiersze, wiersze);

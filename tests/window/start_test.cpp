@@ -114,8 +114,8 @@ private slots:
         QCOMPARE(okno.windowTitle(), podpis);
         QCOMPARE(plik_mapy, wczytana);
         QCOMPARE(obiekty::tryb_rysowania, std::string("siatka"));
-        QCOMPARE(okno.Teren1->isChecked(), udane && !wczytana.isEmpty());
-        QVERIFY(okno.Siatka1->isChecked());
+        QCOMPARE(pozycja(okno, "Teren1")->isChecked(), udane && !wczytana.isEmpty());
+        QVERIFY(pozycja(okno, "Siatka1")->isChecked());
         QCOMPARE(okno.widok.Odleglosc, udane ? -800 : 0);
         QCOMPARE(obiekty::precyzja, udane ? 2 : 0);
         QCOMPARE(obiekty::wyroznienie, udane ? 0 : 3);
@@ -126,7 +126,7 @@ private slots:
 
         // Start-up goes on either way: the window comes up and draws.
         pokaz_i_czekaj(okno);
-        QCOMPARE(okno.Powierzchnia->size(), QSize(szerokosc_klienta, wysokosc_klienta));
+        QCOMPARE(powierzchnia(okno)->size(), QSize(szerokosc_klienta, wysokosc_klienta));
     }
 
     void argument_mapy_data() {
@@ -206,7 +206,7 @@ private slots:
             }
         };
 
-        const QList<QAction*> menu_bar = okno.MainMenu1->actions();
+        const QList<QAction*> menu_bar = skladnik<QMenuBar>(okno, "MainMenu1")->actions();
         QCOMPARE(menu_bar.size(), oczekiwane.size());
         sprawdz_klawisze(menu_bar);
         for (qsizetype m = 0; m < oczekiwane.size(); ++m) {
@@ -227,9 +227,9 @@ private slots:
             }
         }
         // The scene switches are read straight from these items.
-        QCOMPARE(okno.Teren1, okno.findChild<QAction*>("Teren1"));
-        QVERIFY(okno.Teren1->isCheckable() && okno.Poziomzerowy1->isCheckable() &&
-                okno.Ustawowietlenie1->isCheckable());
+        QCOMPARE(pozycja(okno, "Teren1"), skladnik<QMenu>(okno, "Obiekty1")->actions().value(0));
+        QVERIFY(pozycja(okno, "Teren1")->isCheckable() && pozycja(okno, "Poziomzerowy1")->isCheckable() &&
+                pozycja(okno, "Ustawowietlenie1")->isCheckable());
     }
 
     // The client area, the always-on-top window and the two panels, hidden.
@@ -238,28 +238,35 @@ private slots:
         OknoTestowe okno;
         QVERIFY(okno.windowFlags() & Qt::WindowStaysOnTopHint);
         pokaz_i_czekaj(okno);
-        QCOMPARE(okno.Powierzchnia->size(), QSize(615, 491));
-        QVERIFY(okno.geometry().top() < okno.Powierzchnia->mapToGlobal(QPoint(0, 0)).y());
+        QCOMPARE(powierzchnia(okno)->size(), QSize(615, 491));
+        QVERIFY(okno.geometry().top() < powierzchnia(okno)->mapToGlobal(QPoint(0, 0)).y());
         // Centred on the screen; a window manager's frame may shift it a little.
         const QPoint srodek = okno.screen()->availableGeometry().center();
         QVERIFY2((okno.geometry().center() - srodek).manhattanLength() <= 40,
                  qPrintable(QStringLiteral("%1,%2").arg(okno.geometry().center().x()).arg(okno.geometry().center().y())));
 
-        QVERIFY(okno.Panel1->isHidden());
-        QVERIFY(okno.Panel2->isHidden());
-        QCOMPARE(okno.Panel1->geometry(), QRect(8, 8, 185, 41));
-        QCOMPARE(okno.Panel2->geometry(), QRect(395, 8, 209, 65));
-        QCOMPARE(okno.SpinEdit1->geometry(), QRect(24, 11, 49, 22));
-        QCOMPARE(okno.SpinEdit1->minimum(), 1);
-        QCOMPARE(okno.SpinEdit1->maximum(), 6);
-        QCOMPARE(okno.SpinEdit1->value(), 2);
-        QCOMPARE(okno.SpeedButton1->text(), QStringLiteral("OK"));
-        QCOMPARE(okno.SpeedButton2->text(), QStringLiteral("X"));
-        QCOMPARE(okno.SpeedButton2->geometry(), QRect(184, 8, 15, 14));
-        QCOMPARE(okno.Label1->text(), QStringLiteral("Skalowanie            : +/-"));
-        QCOMPARE(okno.Label2->text(), QString::fromUtf8("Przemieszczanie     : strzałki"));
-        QCOMPARE(okno.Label3->text(), QStringLiteral("Obracanie              : myszka"));
-        for (QLabel* e : {okno.Label1, okno.Label2, okno.Label3}) {
+        const auto* panel1 = skladnik<QFrame>(okno, "Panel1");
+        const auto* panel2 = skladnik<QFrame>(okno, "Panel2");
+        const auto* precyzja = skladnik<QSpinBox>(okno, "SpinEdit1");
+        const auto* ok = skladnik<QToolButton>(okno, "SpeedButton1");
+        const auto* zamknij = skladnik<QToolButton>(okno, "SpeedButton2");
+        const QList<QLabel*> etykiety = {skladnik<QLabel>(okno, "Label1"), skladnik<QLabel>(okno, "Label2"),
+                                        skladnik<QLabel>(okno, "Label3")};
+        QVERIFY(panel1->isHidden());
+        QVERIFY(panel2->isHidden());
+        QCOMPARE(panel1->geometry(), QRect(8, 8, 185, 41));
+        QCOMPARE(panel2->geometry(), QRect(395, 8, 209, 65));
+        QCOMPARE(precyzja->geometry(), QRect(24, 11, 49, 22));
+        QCOMPARE(precyzja->minimum(), 1);
+        QCOMPARE(precyzja->maximum(), 6);
+        QCOMPARE(precyzja->value(), 2);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QCOMPARE(zamknij->text(), QStringLiteral("X"));
+        QCOMPARE(zamknij->geometry(), QRect(184, 8, 15, 14));
+        QCOMPARE(etykiety[0]->text(), QStringLiteral("Skalowanie            : +/-"));
+        QCOMPARE(etykiety[1]->text(), QString::fromUtf8("Przemieszczanie     : strzałki"));
+        QCOMPARE(etykiety[2]->text(), QStringLiteral("Obracanie              : myszka"));
+        for (const QLabel* e : etykiety) {
             QVERIFY(e->font().bold());
             QCOMPARE(e->font().pixelSize(), 11);
             QCOMPARE(e->pos().x(), 9);
@@ -286,9 +293,9 @@ private slots:
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         okno.resize(szerokosc, okno.height());
-        QTRY_COMPARE_WITH_TIMEOUT(okno.Powierzchnia->width(), szerokosc, czekaj_ms);
-        QCOMPARE(okno.Panel2->geometry(), QRect(lewa, 8, 209, 65));
-        QCOMPARE(okno.Panel1->geometry(), QRect(8, 8, 185, 41));
+        QTRY_COMPARE_WITH_TIMEOUT(powierzchnia(okno)->width(), szerokosc, czekaj_ms);
+        QCOMPARE(skladnik<QFrame>(okno, "Panel2")->geometry(), QRect(lewa, 8, 209, 65));
+        QCOMPARE(skladnik<QFrame>(okno, "Panel1")->geometry(), QRect(8, 8, 185, 41));
     }
 
     void tekst_bledu_data() {
