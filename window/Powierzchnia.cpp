@@ -3,6 +3,7 @@
 #include "Aplikacja.h"
 #include "Okno_gl.h"
 
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -52,12 +53,28 @@ void TPowierzchnia::narysuj_klatke() { okno_gl_->narysuj(); }
 
 QImage TPowierzchnia::grabFramebuffer() { return okno_gl_->zrzut(); }
 
+// The drawing's window lies under every widget laid over it: the window
+// system stacks a native window as it is created and shown, the drawing's
+// among them.
+void TPowierzchnia::childEvent(QChildEvent* zdarzenie) {
+    QWidget::childEvent(zdarzenie);
+    if (zdarzenie->added() && zdarzenie->child() != pojemnik_ && zdarzenie->child()->isWidgetType())
+        zdarzenie->child()->installEventFilter(this);
+}
+
+bool TPowierzchnia::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
+    if (zdarzenie->type() == QEvent::Show)
+        okno_gl_->lower();
+    return QWidget::eventFilter(obiekt, zdarzenie);
+}
+
 // The context is created as the surface is shown, before the window holding
 // it goes on screen, so that a surface without one keeps it off the screen.
 // A platform that shows windows nowhere gives none that draws into a window
 // anyone sees.
 void TPowierzchnia::showEvent(QShowEvent* zdarzenie) {
     QWidget::showEvent(zdarzenie);
+    okno_gl_->lower();
     if (brak_zgloszony_ || (!okna_niewidoczne() && okno_gl_->utworz_kontekst()))
         return;
     brak_zgloszony_ = true;

@@ -77,6 +77,8 @@ signals:
     void kolko(int kat, int x, int y);
 
 protected:
+    void childEvent(QChildEvent* zdarzenie) override;
+    bool eventFilter(QObject* obiekt, QEvent* zdarzenie) override;
     void showEvent(QShowEvent* zdarzenie) override;
     void resizeEvent(QResizeEvent* zdarzenie) override;
     void mousePressEvent(QMouseEvent* zdarzenie) override;

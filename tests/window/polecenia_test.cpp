@@ -16,11 +16,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -477,6 +480,35 @@ private slots:
             QVERIFY(panel->isHidden());
         }
         QVERIFY(skladnik<QFrame>(okno, "Panel1")->isHidden());
+    }
+
+    // Both panels as the screen shows them: over the drawing, in their own
+    // colour, their fields and captions on them, while frames go on coming.
+    void panele_na_ekranie() {
+        OknoTestowe okno;
+        pokaz_i_czekaj(okno);
+        wybierz(okno, "Teren1");
+        wybierz(okno, "Poziomprecyzji1");
+        wybierz(okno, "Sterowanie1");
+        QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
+        QTRY_VERIFY_WITH_TIMEOUT(klatki.count() > 5, czekaj_ms);
+        for (const char* nazwa : {"Panel1", "Panel2"}) {
+            const auto* panel = skladnik<QFrame>(okno, nazwa);
+            const QColor tlo = panel->palette().color(QPalette::Button);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QImage ekran = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                    const QPoint rog = panel->mapToGlobal(QPoint(0, 0));
+                    const QImage obszar = ekran.copy(QRect(rog, panel->size()).adjusted(2, 2, -2, -2));
+                    // The panel's colour all along its left edge, where nothing
+                    // lies on it; the text and fields darker.
+                    for (int y = 0; y < obszar.height(); ++y)
+                        if (!bliski(obszar.pixelColor(3, y), tlo, 8))
+                            return false;
+                    return znajdz_kolor(obszar, tlo, 8).liczba < obszar.width() * obszar.height();
+                }(),
+                czekaj_ms);
+        }
     }
 
     void zamknij() {
