@@ -6,7 +6,7 @@
 
 namespace obiekty {
 
-constinit model_terenu model;
+model_terenu model;
 
 czytnik_innych_map inne_mapy;
 void (*pokaz_informacje)(const std::string& tekst) = nullptr;

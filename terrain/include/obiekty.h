@@ -109,7 +109,7 @@ struct model_terenu {
     mapa_terenu mapa;
     ustawienia_rysowania ustawienia;
 };
-extern constinit model_terenu model;
+extern model_terenu model;
 
 // The model's parts by their own names, read and assigned as the model's.
 inline constinit std::int32_t& wiersze = model.mapa.wiersze;
