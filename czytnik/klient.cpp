@@ -353,7 +353,7 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     if (*k != k1 || *r != w1 || !((*mk == 0 && *mr == 0) || (*mk == k1 && *mr == w1)))
         zla_odpowiedz(nazwa);
     try {
-        obiekty::przydziel_albo_zglos([&] {
+        obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] {
             mapa.wysokosci.przyjmij_wspolna(fd, k1, w1);
             if (*mk)
                 mapa.brak_danych.zmien_wymiary(k1, w1);

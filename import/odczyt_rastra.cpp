@@ -434,7 +434,7 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     // The new grid is built aside; the model's own is replaced only once
     // nothing can fail any more.
     obiekty::siatka_wysokosci nowa;
-    obiekty::przydziel_albo_zglos([&] { nowa.zmien_wymiary(k1, w1); });
+    obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] { nowa.zmien_wymiary(k1, w1); });
     // The nodata value is the overview's own where one is read.
     const wartosc_braku czy_brak(o.pasmo);
     zapis_komorek zapis(nowa, czy_brak, o.typ);

@@ -136,7 +136,7 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
 void zmien_wymiary_siatki(mapa_terenu& m)
 {
     const auto [k1, w1] = wymiary_siatki(m.kolumny, m.wiersze);
-    przydziel_albo_zglos([&] { m.wysokosci.zmien_wymiary(k1, w1); });
+    przydziel_albo_zglos([&, k1 = k1, w1 = w1] { m.wysokosci.zmien_wymiary(k1, w1); });
     // A mask of other dimensions is no mask of this grid.
     if (!m.brak_danych.empty() && (m.brak_danych.size() != k1 || m.brak_danych.liczba_wierszy() != w1))
         m.brak_danych.zwolnij();
