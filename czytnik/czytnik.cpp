@@ -105,8 +105,8 @@ void wyslij_postep(double ulamek)
 void wyslij_raster(obiekty::mapa_rastra& mapa)
 {
     wiadomosc w(rodzaj::raster);
-    w.dodaj(mapa.wiersze).dodaj(mapa.kolumny).dodaj(mapa.skala).dodaj(mapa.poziom_odniesienia);
-    w.dodaj(mapa.skala_widoku).dodaj(mapa.proporcja_komorek).dodaj(mapa.pasma);
+    w.dodaj(mapa.wiersze).dodaj(mapa.kolumny).dodaj(mapa.skala).dodaj(mapa.ulozenie.poziom_odniesienia);
+    w.dodaj(mapa.ulozenie.skala_widoku).dodaj(mapa.ulozenie.proporcja_komorek).dodaj(mapa.pasma);
     w.dodaj(static_cast<std::uint64_t>(mapa.wysokosci.size()))
         .dodaj(static_cast<std::uint64_t>(mapa.wysokosci.liczba_wierszy()));
     w.dodaj(static_cast<std::uint64_t>(mapa.brak_danych.size()))

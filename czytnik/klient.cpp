@@ -353,11 +353,11 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     if (*k != k1 || *r != w1 || !((*mk == 0 && *mr == 0) || (*mk == k1 && *mr == w1)))
         zla_odpowiedz(nazwa);
     try {
-        mapa.wysokosci.przyjmij_wspolna(fd, k1, w1);
-        if (*mk)
-            mapa.brak_danych.zmien_wymiary(k1, w1);
-    } catch (const std::bad_alloc&) {
-        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
+        obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] {
+            mapa.wysokosci.przyjmij_wspolna(fd, k1, w1);
+            if (*mk)
+                mapa.brak_danych.zmien_wymiary(k1, w1);
+        });
     } catch (const std::invalid_argument&) {
         zla_odpowiedz(nazwa);
     }
@@ -375,9 +375,9 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     mapa.wiersze = *wiersze;
     mapa.kolumny = *kolumny;
     mapa.skala = *skala;
-    mapa.poziom_odniesienia = *odniesienie;
-    mapa.skala_widoku = *skala_widoku;
-    mapa.proporcja_komorek = *proporcja;
+    mapa.ulozenie.poziom_odniesienia = *odniesienie;
+    mapa.ulozenie.skala_widoku = *skala_widoku;
+    mapa.ulozenie.proporcja_komorek = *proporcja;
     mapa.pasma = *pasma;
     mapa.informacja = *informacja;
     return mapa;

@@ -215,13 +215,8 @@ public:
 private:
     void oznacz(std::size_t r, std::size_t c)
     {
-        if (brak.empty()) {
-            try {
-                brak.zmien_wymiary(siatka_.size(), siatka_.liczba_wierszy());
-            } catch (const std::bad_alloc&) {
-                obiekty::zglos_blad(obiekty::kod_brak_pamieci);
-            }
-        }
+        if (brak.empty())
+            obiekty::przydziel_albo_zglos([&] { brak.zmien_wymiary(siatka_.size(), siatka_.liczba_wierszy()); });
         brak.ustaw(c + 1, r + 1);
     }
 
@@ -234,11 +229,7 @@ private:
 template <typename T>
 void przydziel(std::vector<T>& v, std::size_t n)
 {
-    try {
-        v.resize(n);
-    } catch (const std::bad_alloc&) {
-        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
-    }
+    obiekty::przydziel_albo_zglos([&] { v.resize(n); });
 }
 
 // Whether the cells x, y, kolumn x wierszy of a tile's band 1 and its mask
@@ -443,11 +434,7 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     // The new grid is built aside; the model's own is replaced only once
     // nothing can fail any more.
     obiekty::siatka_wysokosci nowa;
-    try {
-        nowa.zmien_wymiary(k1, w1);
-    } catch (const std::bad_alloc&) {
-        obiekty::zglos_blad(obiekty::kod_brak_pamieci);
-    }
+    obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] { nowa.zmien_wymiary(k1, w1); });
     // The nodata value is the overview's own where one is read.
     const wartosc_braku czy_brak(o.pasmo);
     zapis_komorek zapis(nowa, czy_brak, o.typ);
@@ -478,9 +465,9 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     mapa.wiersze = wiersze;
     mapa.kolumny = kolumny;
     mapa.skala = skala;
-    mapa.poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
-    mapa.skala_widoku = wyznacz_skale_widoku(kolumny, wiersze, komorka.proporcja);
-    mapa.proporcja_komorek = komorka.proporcja;
+    mapa.ulozenie.poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
+    mapa.ulozenie.skala_widoku = wyznacz_skale_widoku(kolumny, wiersze, komorka.proporcja);
+    mapa.ulozenie.proporcja_komorek = komorka.proporcja;
     mapa.pasma = p;
     if (o.krok_mapy > 1)
         mapa.informacja = "Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(o.krok_mapy) +

@@ -1,11 +1,15 @@
 #pragma once
 
-// The colour decision for one raw height, apart from the GL: kolor_wysokosci
-// (barwy.cpp) turns every colour it yields into a glColor3f call, the
-// buffered drawing keeps only the last one.
+// The colouring's rules, apart from the GL, all in one place: the colours
+// a raw height sets (wybierz_barwy; kolor_wysokosci, barwy.cpp, turns each
+// into a glColor3f call, the buffered drawing keeps only the last one),
+// whether a vertex can keep the colour of the one before it, whether no
+// colour is ever set, and what a tile's colours are made from. A new mode
+// or setting changes all four here.
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "obiekty.h"
 
@@ -113,5 +117,32 @@ inline void wybierz_barwy(std::int32_t h, Ustaw&& ustaw)
         return;
     }
 }
+
+// The colour a vertex of height h is left with, when it sets one.
+inline std::optional<barwa> barwa_punktu(std::int32_t h)
+{
+    std::optional<barwa> wynik;
+    wybierz_barwy(h, [&](const barwa& b) { wynik = b; });
+    return wynik;
+}
+
+// Whether a vertex can keep the colour of the one before it: band colouring
+// where no band matches, or a highlight mode that sets no colour at all.
+inline bool kolor_przechodzi() { return (wyroznienie == 0 && koloruj) || wyroznienie < 0 || wyroznienie > 4; }
+
+// Whether no height ever sets a colour (a highlight mode there is none of):
+// every vertex keeps the colour the frame starts with.
+inline bool bez_barw() { return wyroznienie < 0 || wyroznienie > 4; }
+
+// Everything wybierz_barwy reads beside the height: a tile's colours are
+// built again when it changes, so whatever the rules above come to read
+// belongs here too.
+struct klucz_kolorowania {
+    std::int32_t wyroznienie;
+    bool koloruj;
+    pasma_wysokosci pasma;
+    bool operator==(const klucz_kolorowania&) const = default;
+};
+inline klucz_kolorowania kolorowanie_teraz() { return {wyroznienie, koloruj, pasma_modelu()}; }
 
 }  // namespace obiekty

@@ -10,8 +10,6 @@
 
 namespace obiekty {
 
-bool kolor_przechodzi() { return (wyroznienie == 0 && koloruj) || wyroznienie < 0 || wyroznienie > 4; }
-
 namespace {
 
 std::optional<barwa> ostatnia_w_wierszu(const zakres_rysowania& z, std::int64_t i, std::int64_t j)
@@ -90,8 +88,10 @@ void zapomnij_barwy(odcinki_klatki& k, const zakres_rysowania& z)
 
 std::optional<barwa> barwa_przed(odcinki_klatki& k, const zakres_rysowania& z, std::int64_t i, std::int64_t j)
 {
-    if (wyroznienie != 0)
-        return std::nullopt;  // only a mode that never sets a colour asks
+    // Asked only where a colour can carry over: band colouring, or no
+    // colour ever.
+    if (bez_barw())
+        return std::nullopt;
     if (const auto b = ostatnia_w_wierszu(z, i, j))
         return b;
     return i > z.k0 ? po_wierszu(k, z, i - 1) : std::nullopt;
@@ -109,8 +109,8 @@ barwa barwa_na_koncu(odcinki_klatki& k, const zakres_rysowania& z, const barwa& 
         const auto ostatni = rogi(komorka->first, komorka->second)[3];
         return barwa_punktu(wysokosc(z, ostatni.kolumna, ostatni.wiersz)).value_or(poczatek);
     }
-    if (wyroznienie != 0)
-        return poczatek;  // no colour is ever set
+    if (bez_barw())
+        return poczatek;
     return po_wierszu(k, z, z.i_max).value_or(poczatek);
 }
 

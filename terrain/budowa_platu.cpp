@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 
 #include "cieniowanie.h"
@@ -27,13 +28,7 @@ void przepisz_wierzcholki(robocze_budowy& r, odcinek& o, std::size_t n, Stary&& 
                                       [](GLint v) { return v >= -najwieksza_dokladna && v <= najwieksza_dokladna; });
     (dokladne ? o.polozenia.resize(3 * n) : o.polozenia_calkowite.resize(3 * n));
     // One colour for all (the plain colouring, say) needs no colour array.
-    bool jednolita = n > 0;
-    for (std::size_t v = 1; jednolita && v < n; ++v)
-        jednolita = r.kolory[3 * v] == r.kolory[0] && r.kolory[3 * v + 1] == r.kolory[1] &&
-                    r.kolory[3 * v + 2] == r.kolory[2];
-    o.jednolita = jednolita;
-    if (jednolita)
-        o.barwa_jednolita = {r.kolory[0], r.kolory[1], r.kolory[2]};
+    const bool jednolita = o.jednolita_z(r.kolory.data(), n);
     o.kolory.resize(jednolita ? 0 : 3 * n);
     for (std::size_t nowy = 0; nowy < n; ++nowy) {
         const std::size_t z = stary(nowy);
@@ -105,12 +100,7 @@ bool zbuduj_po_punktach(odcinki_klatki& k, const zakres_rysowania& z, const obsz
     };
     for (std::int64_t i = t.i0; i < t.i1; ++i)
         z.dla_rysowanych(i, t.j0, t.j1, [&](std::int64_t j) {
-            const GLushort a = numer(j + 1, i), bb = numer(j, i), c = numer(j, i + 1), d = numer(j + 1, i + 1);
-            if (linie) {
-                *w++ = a, *w++ = bb, *w++ = bb, *w++ = c, *w++ = c, *w++ = d;
-            } else {
-                *w++ = a, *w++ = bb, *w++ = c, *w++ = d;
-            }
+            w = indeksy_komorki(w, linie, numer(j + 1, i), numer(j, i), numer(j, i + 1), numer(j + 1, i + 1));
         });
     return true;
 }
@@ -162,10 +152,7 @@ void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_p
                 }
                 w[v] = static_cast<GLushort>(nr);
             }
-            if (linie)
-                o.indeksy.insert(o.indeksy.end(), {w[0], w[1], w[1], w[2], w[2], w[3]});
-            else
-                o.indeksy.insert(o.indeksy.end(), w.begin(), w.end());
+            indeksy_komorki(std::back_inserter(o.indeksy), linie, w[0], w[1], w[2], w[3]);
         });
     }
     // The uses of a point were told apart by the colour they keep; what
@@ -289,7 +276,7 @@ void zbuduj_plat(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, c
             ++zbudowane_platy.zgrubnie;
         } else if (const std::size_t rysowanych = policz_rysowane(z, t, o); rysowanych > 0) {
             bool zbudowany;
-            if (kolor_przechodzi() && wyroznienie != 0) {
+            if (bez_barw()) {
                 // No colour is ever set: every vertex keeps the frame's first.
                 zbudowany = zbuduj_po_punktach(k, z, t, o, &poczatek, rysowanych);
                 o.od_poczatku = true;

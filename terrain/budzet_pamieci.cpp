@@ -179,7 +179,8 @@ std::size_t ze_statusu(const std::string& status, std::string_view klucz)
 
 std::size_t pamiec_mapy()
 {
-    return wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) + pamiec_buforow();
+    const siatka_wysokosci& siatka = mapa_w_pamieci().wysokosci;
+    return siatka.size() * siatka.liczba_wierszy() * sizeof(std::int32_t) + pamiec_buforow();
 }
 
 // What the process maps beside the map under an address space limit: the

@@ -9,7 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include "obiekty.h"
+
 namespace obiekty {
+
+// The map whose grid the process holds: the model's, or, while a text load
+// runs, the one it reads into, taken out of the model (czytana_mapa, set by
+// the loader). The budget counts it as the map it covers.
+extern const mapa_terenu* czytana_mapa;
+const mapa_terenu& mapa_w_pamieci();
 
 constexpr std::size_t bez_granicy = SIZE_MAX;
 

@@ -65,8 +65,6 @@ double cien(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz
     return std::max(0.0, swiatlo);
 }
 
-bool swiatlo_sceny = false;
-
 barwa zacieniona(const barwa& b, double cien)
 {
     const double mnoznik = najciemniej + (1.0 - najciemniej) * cien;

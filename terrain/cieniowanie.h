@@ -34,7 +34,7 @@ inline constexpr float nasycenie_w_swietle = 2.5f;
 
 // Whether light 0 was on at the last ustaw_swiatlo: the colours the shade
 // multiplies are the ones that show under it.
-extern bool swiatlo_sceny;
+inline constinit bool& swiatlo_sceny = model.ustawienia.swiatlo;
 
 // Whether the vertices of frame z are shaded: a raster's
 // (poziomy_szczegolow) fill. A mesh, and every .ckrv map, keep their

@@ -21,7 +21,7 @@ void maska_brakow::zwolnij()
     ++zmiany_;
 }
 
-void maska_brakow::przejmij(maska_brakow& nowa)
+void maska_brakow::przejmij(maska_brakow& nowa) noexcept
 {
     if (&nowa == this)
         return;

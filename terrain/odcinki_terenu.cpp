@@ -60,6 +60,17 @@ void odcinek::zwolnij()
     komorek_zgrubnych = 0;
 }
 
+bool odcinek::jednolita_z(const GLfloat* k, std::size_t n)
+{
+    bool jedna = n > 0;
+    for (std::size_t v = 1; jedna && v < n; ++v)
+        jedna = k[3 * v] == k[0] && k[3 * v + 1] == k[1] && k[3 * v + 2] == k[2];
+    jednolita = jedna;
+    if (jedna)
+        barwa_jednolita = {k[0], k[1], k[2]};
+    return jedna;
+}
+
 namespace {
 
 // A tile's size, for a frame of wierszy x kolumn cells: as wide as a row up

@@ -155,6 +155,10 @@ struct odcinek {
 
     std::size_t pamiec() const;
     void zwolnij();
+    // Whether the n colours at kolory (r, g, b each) are one, noted in
+    // jednolita and barwa_jednolita: a tile of one colour needs no colour
+    // array.
+    bool jednolita_z(const GLfloat* kolory, std::size_t n);
 };
 
 struct plat {
@@ -207,10 +211,6 @@ struct odcinki_klatki {
 
     obszar_platu obszar(const zakres_rysowania& z, std::size_t nr) const;
 };
-
-// Whether a vertex can keep the colour of the one before it: band colouring
-// where no band matches, or a highlight mode that sets no colour at all.
-bool kolor_przechodzi();
 
 // Cuts the frame's cells into tiles; nothing read, nothing built.
 void uloz_platy(odcinki_klatki& k, const zakres_rysowania& z);

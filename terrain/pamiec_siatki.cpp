@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "budzet_pamieci.h"
 #include "obiekty.h"
 
 namespace obiekty {
+
+const mapa_terenu* czytana_mapa = nullptr;
+
+const mapa_terenu& mapa_w_pamieci() { return czytana_mapa ? *czytana_mapa : model.mapa; }
 
 std::size_t dostepna_pamiec_siatki()
 {
@@ -16,8 +21,9 @@ std::size_t dostepna_pamiec_siatki()
     // the new one; the two together stay within the budget, so a hostile
     // header is refused before it sends the machine into swap.
     const std::size_t limit = budzet_pamieci_mapy();
+    const mapa_terenu& m = mapa_w_pamieci();
     const std::size_t stare =
-        wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) + brak_danych.pamiec();
+        m.wysokosci.size() * m.wysokosci.liczba_wierszy() * sizeof(std::int32_t) + m.brak_danych.pamiec();
     return limit - std::min(stare, limit);
 }
 

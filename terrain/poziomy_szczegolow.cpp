@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -177,73 +178,87 @@ bool brak_w(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz
     return (*z.braki)(static_cast<std::size_t>(kolumna * z.s), static_cast<std::size_t>(wiersz * z.s));
 }
 
-}  // namespace
+// A coarse tile's lattice: its grid points along the rows and the
+// columns, and its vertices, one a point, numbered column by column.
+struct krata {
+    tablica<std::int64_t> kolumny, wiersze;
+    std::size_t nk = 0, nw = 0;
+    std::size_t numer(std::size_t b, std::size_t a) const { return b * nw + a; }
+    // Whether lattice point (b, a) has no data.
+    bool brak(const zakres_rysowania& z, std::size_t b, std::size_t a) const
+    {
+        return brak_w(z, kolumny[b], wiersze[a]);
+    }
+    // Whether lattice cell (b, a) is drawn: its corners have data, as a
+    // cell of the stride's have. Scattered voids smaller than it are drawn
+    // over, rather than every coarse cell near one left out.
+    bool rysowana(const zakres_rysowania& z, std::size_t b, std::size_t a) const
+    {
+        return !z.braki || !(brak(z, b, a) || brak(z, b + 1, a) || brak(z, b, a + 1) || brak(z, b + 1, a + 1));
+    }
+};
 
-void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& o, const poziomy_platu& p,
-                     const barwa& poczatek)
+// Positions and colours, column by column. Where band colouring sets no
+// colour at some height, its point takes the colour of the point before.
+void punkty_kraty(const zakres_rysowania& z, const krata& k, odcinek& o, tablica<GLfloat>& kolory,
+                  const barwa& poczatek)
 {
-    tablica<std::int64_t> kolumny_siatki, wiersze_siatki;
-    punkty_boku(t.j0, t.j1, p.poziom, kolumny_siatki);
-    punkty_boku(t.i0, t.i1, p.poziom, wiersze_siatki);
-    const std::size_t nk = kolumny_siatki.size(), nw = wiersze_siatki.size();
-    const std::size_t n = nk * nw;
-    const auto numer = [nw](std::size_t b, std::size_t a) { return b * nw + a; };
-
-    // Positions and colours, column by column. Where band colouring sets no
-    // colour at some height, its point takes the colour of the point before.
+    const std::size_t n = k.nk * k.nw;
     o.polozenia.resize(3 * n);
-    tablica<GLfloat> kolory(3 * n);
-    const bool bez_barw = kolor_przechodzi() && wyroznienie != 0;
+    kolory.resize(3 * n);
+    const bool zadnych = bez_barw();
     barwa poprzednia = poczatek;
     bool z_poczatku = true;
-    for (std::size_t b = 0; b < nk; ++b)
-        for (std::size_t a = 0; a < nw; ++a) {
-            const std::int64_t c = kolumny_siatki[b], r = wiersze_siatki[a];
+    for (std::size_t b = 0; b < k.nk; ++b)
+        for (std::size_t a = 0; a < k.nw; ++a) {
+            const std::int64_t c = k.kolumny[b], r = k.wiersze[a];
             const std::int32_t h = wysokosc(z, c, r);
-            GLfloat* v = o.polozenia.data() + 3 * numer(b, a);
+            GLfloat* v = o.polozenia.data() + 3 * k.numer(b, a);
             v[0] = static_cast<GLfloat>(c * z.s - z.x0);
             v[1] = static_cast<GLfloat>(wysokosc_rysowana(h));
             v[2] = static_cast<GLfloat>(r * z.s - z.z0);
-            if (!bez_barw)
+            if (!zadnych)
                 wybierz_barwy(h, [&](const barwa& ma) {
                     poprzednia = ma;
                     z_poczatku = false;
                 });
             o.od_poczatku = o.od_poczatku || z_poczatku;
-            GLfloat* kolor = kolory.data() + 3 * numer(b, a);
+            GLfloat* kolor = kolory.data() + 3 * k.numer(b, a);
             kolor[0] = poprzednia.r, kolor[1] = poprzednia.g, kolor[2] = poprzednia.b;
         }
+}
 
-    if (cieniowane(z))
-        for (std::size_t b = 0; b < nk; ++b)
-            for (std::size_t a = 0; a < nw; ++a) {
-                GLfloat* kolor = kolory.data() + 3 * numer(b, a);
-                const int poziom = poziom_cienia(p, a == 0, a + 1 == nw, b == 0, b + 1 == nk);
-                const barwa w = zacieniona({kolor[0], kolor[1], kolor[2]},
-                                           cien(z, kolumny_siatki[b], wiersze_siatki[a], poziom));
-                kolor[0] = w.r, kolor[1] = w.g, kolor[2] = w.b;
-            }
+// Each point's colour shaded at the level its tiles draw it at.
+void zacien_krate(const zakres_rysowania& z, const krata& k, const poziomy_platu& p, tablica<GLfloat>& kolory)
+{
+    for (std::size_t b = 0; b < k.nk; ++b)
+        for (std::size_t a = 0; a < k.nw; ++a) {
+            GLfloat* kolor = kolory.data() + 3 * k.numer(b, a);
+            const int poziom = poziom_cienia(p, a == 0, a + 1 == k.nw, b == 0, b + 1 == k.nk);
+            const barwa w = zacieniona({kolor[0], kolor[1], kolor[2]}, cien(z, k.kolumny[b], k.wiersze[a], poziom));
+            kolor[0] = w.r, kolor[1] = w.g, kolor[2] = w.b;
+        }
+}
 
-    // Edges shared with a coarser neighbour: each point between two of the
-    // neighbour's goes onto the line between them, its colour onto the
-    // colours between them, unless one of the two has no data (the
-    // neighbour draws no cell there). grube: where the neighbour's points lie
-    // among the edge's, for each edge.
-    std::array<tablica<std::size_t>, 4> grube;
+// Edges shared with a coarser neighbour: each point between two of the
+// neighbour's goes onto the line between them, its colour onto the colours
+// between them, unless one of the two has no data (the neighbour draws no
+// cell there). grube: where the neighbour's points lie among the edge's,
+// for each edge.
+void zszyj_krawedzie(const zakres_rysowania& z, const krata& k, const poziomy_platu& p, odcinek& o,
+                     tablica<GLfloat>& kolory, std::array<tablica<std::size_t>, 4>& grube)
+{
     for (const krawedz e : {gorna, dolna, lewa, prawa}) {
         if (p.krawedzie[e] <= p.poziom)
             continue;
         // The top and bottom edges run along a row, over the columns; the
         // left and right ones along a column, over the rows.
         const bool wzdluz_wiersza = e == gorna || e == dolna;
-        const tablica<std::int64_t>& punkty = wzdluz_wiersza ? kolumny_siatki : wiersze_siatki;
-        const std::size_t stala = e == gorna || e == lewa ? 0 : (wzdluz_wiersza ? nw : nk) - 1;
+        const tablica<std::int64_t>& punkty = wzdluz_wiersza ? k.kolumny : k.wiersze;
+        const std::size_t stala = e == gorna || e == lewa ? 0 : (wzdluz_wiersza ? k.nw : k.nk) - 1;
         punkty_grubszego(punkty.front(), punkty.back(), p.krawedzie[e], punkty, grube[e]);
-        const auto wierzcholek = [&](std::size_t q) { return wzdluz_wiersza ? numer(q, stala) : numer(stala, q); };
-        const auto brak = [&](std::size_t q) {
-            return wzdluz_wiersza ? brak_w(z, punkty[q], wiersze_siatki[stala])
-                                  : brak_w(z, kolumny_siatki[stala], punkty[q]);
-        };
+        const auto wierzcholek = [&](std::size_t q) { return wzdluz_wiersza ? k.numer(q, stala) : k.numer(stala, q); };
+        const auto brak = [&](std::size_t q) { return wzdluz_wiersza ? k.brak(z, q, stala) : k.brak(z, stala, q); };
         const tablica<std::size_t>& g = grube[e];
         for (std::size_t m = 0; m + 1 < g.size(); ++m) {
             const std::size_t qa = g[m], qb = g[m + 1];
@@ -262,27 +277,14 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
             }
         }
     }
+}
 
-    // One colour for all needs no colour array.
-    bool jednolita = n > 0;
-    for (std::size_t v = 1; jednolita && v < n; ++v)
-        jednolita = kolory[3 * v] == kolory[0] && kolory[3 * v + 1] == kolory[1] && kolory[3 * v + 2] == kolory[2];
-    o.jednolita = jednolita;
-    if (jednolita) {
-        o.barwa_jednolita = {kolory[0], kolory[1], kolory[2]};
-    } else {
-        o.kolory = std::move(kolory);
-    }
-
-    // The cells, row after row: a lattice cell is drawn when its corners have
-    // data, as a cell of the stride is. Scattered voids smaller than it are
-    // drawn over, rather than every coarse cell near one left out.
-    const auto rysowana = [&](std::size_t b, std::size_t a) {
-        return !z.braki || !(brak_w(z, kolumny_siatki[b], wiersze_siatki[a]) ||
-                             brak_w(z, kolumny_siatki[b + 1], wiersze_siatki[a]) ||
-                             brak_w(z, kolumny_siatki[b], wiersze_siatki[a + 1]) ||
-                             brak_w(z, kolumny_siatki[b + 1], wiersze_siatki[a + 1]));
-    };
+// The cells drawn, row after row, and in a mesh the borders along a
+// coarser neighbour's rows (grube, as zszyj_krawedzie found them).
+void indeksy_kraty(const zakres_rysowania& z, const krata& k, odcinek& o,
+                   const std::array<tablica<std::size_t>, 4>& grube)
+{
+    const std::size_t nk = k.nk, nw = k.nw;
     const bool linie = z.prymityw == GL_LINE_STRIP;
     // In a mesh, a border along a row is drawn by the tiles on both sides,
     // as every line between two rows of cells is. Along a coarser
@@ -294,20 +296,13 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
     o.komorek_zgrubnych = 0;
     for (std::size_t a = 0; a + 1 < nw; ++a)
         for (std::size_t b = 0; b + 1 < nk; ++b) {
-            if (!rysowana(b, a))
+            if (!k.rysowana(z, b, a))
                 continue;
             ++o.komorek_zgrubnych;
-            const auto A = static_cast<GLushort>(numer(b + 1, a)), B = static_cast<GLushort>(numer(b, a));
-            const auto C = static_cast<GLushort>(numer(b, a + 1)), D = static_cast<GLushort>(numer(b + 1, a + 1));
-            if (!linie) {
-                o.indeksy.insert(o.indeksy.end(), {A, B, C, D});
-                continue;
-            }
-            if (!(gora_grubsza && a == 0))
-                o.indeksy.insert(o.indeksy.end(), {A, B});
-            o.indeksy.insert(o.indeksy.end(), {B, C});
-            if (!(dol_grubszy && a + 2 == nw))
-                o.indeksy.insert(o.indeksy.end(), {C, D});
+            indeksy_komorki(std::back_inserter(o.indeksy), linie, static_cast<GLushort>(k.numer(b + 1, a)),
+                            static_cast<GLushort>(k.numer(b, a)), static_cast<GLushort>(k.numer(b, a + 1)),
+                            static_cast<GLushort>(k.numer(b + 1, a + 1)), !(gora_grubsza && a == 0),
+                            !(dol_grubszy && a + 2 == nw));
         }
     // The border's segments: the neighbour's where every cell of this tile
     // under one is drawn, else those of the cells drawn, each as its cell
@@ -315,7 +310,7 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
     const auto brzeg = [&](krawedz e, std::size_t a, std::size_t linia) {
         const tablica<std::size_t>& g = grube[e];
         const auto odcinek_brzegu = [&](std::size_t od, std::size_t do_) {
-            const auto P = static_cast<GLushort>(numer(od, linia)), Q = static_cast<GLushort>(numer(do_, linia));
+            const auto P = static_cast<GLushort>(k.numer(od, linia)), Q = static_cast<GLushort>(k.numer(do_, linia));
             if (e == gorna)
                 o.indeksy.insert(o.indeksy.end(), {Q, P});
             else
@@ -324,13 +319,13 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
         for (std::size_t m = 0; m + 1 < g.size(); ++m) {
             bool wszystkie = true;
             for (std::size_t b = g[m]; b < g[m + 1]; ++b)
-                wszystkie = wszystkie && rysowana(b, a);
+                wszystkie = wszystkie && k.rysowana(z, b, a);
             if (wszystkie) {
                 odcinek_brzegu(g[m], g[m + 1]);
                 continue;
             }
             for (std::size_t b = g[m]; b < g[m + 1]; ++b)
-                if (rysowana(b, a))
+                if (k.rysowana(z, b, a))
                     odcinek_brzegu(b, b + 1);
         }
     };
@@ -338,6 +333,28 @@ void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& 
         brzeg(gorna, 0, 0);
     if (dol_grubszy)
         brzeg(dolna, nw - 2, nw - 1);
+}
+
+}  // namespace
+
+void zbuduj_zgrubnie(const zakres_rysowania& z, const obszar_platu& t, odcinek& o, const poziomy_platu& p,
+                     const barwa& poczatek)
+{
+    krata k;
+    punkty_boku(t.j0, t.j1, p.poziom, k.kolumny);
+    punkty_boku(t.i0, t.i1, p.poziom, k.wiersze);
+    k.nk = k.kolumny.size();
+    k.nw = k.wiersze.size();
+
+    tablica<GLfloat> kolory;
+    punkty_kraty(z, k, o, kolory, poczatek);
+    if (cieniowane(z))
+        zacien_krate(z, k, p, kolory);
+    std::array<tablica<std::size_t>, 4> grube;
+    zszyj_krawedzie(z, k, p, o, kolory, grube);
+    if (!o.jednolita_z(kolory.data(), k.nk * k.nw))
+        o.kolory = std::move(kolory);
+    indeksy_kraty(z, k, o, grube);
     if (o.indeksy.empty()) {
         // Nothing drawn needs no vertex.
         tablica<GLfloat>().swap(o.polozenia);

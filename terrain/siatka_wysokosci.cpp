@@ -176,7 +176,7 @@ void siatka_wysokosci::przyjmij_wspolna(int fd, std::size_t kolumny, std::size_t
     ++zmiany_;
 }
 
-void siatka_wysokosci::przejmij(siatka_wysokosci& nowa)
+void siatka_wysokosci::przejmij(siatka_wysokosci& nowa) noexcept
 {
     if (&nowa == this)
         return;

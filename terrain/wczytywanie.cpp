@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <new>
 #include <optional>
 #include <utility>
 
@@ -133,51 +132,57 @@ bool nazwa_mapy_ckrv(const std::string& nazwa)
     return true;
 }
 
-void zmien_wymiary_siatki()
+// m's grid re-dimensioned to its header.
+void zmien_wymiary_siatki(mapa_terenu& m)
 {
-    const auto [k1, w1] = wymiary_siatki(kolumny, wiersze);
-    try {
-        wysokosci.zmien_wymiary(k1, w1);
-    } catch (const std::bad_alloc&) {
-        zglos_blad(kod_brak_pamieci);
-    }
+    const auto [k1, w1] = wymiary_siatki(m.kolumny, m.wiersze);
+    przydziel_albo_zglos([&, k1 = k1, w1 = w1] { m.wysokosci.zmien_wymiary(k1, w1); });
     // A mask of other dimensions is no mask of this grid.
-    if (!brak_danych.empty() && (brak_danych.size() != k1 || brak_danych.liczba_wierszy() != w1))
-        brak_danych.zwolnij();
+    if (!m.brak_danych.empty() && (m.brak_danych.size() != k1 || m.brak_danych.liczba_wierszy() != w1))
+        m.brak_danych.zwolnij();
 }
 
 // After the header's dimensions changed but the grid could not follow, the
 // grid is made to match them; should that be impossible, the dimensions the
 // grid still has are put back. Either way the drawing sees a grid that
 // matches wiersze and kolumny.
-void dopasuj_po_bledzie(std::int32_t stare_wiersze, std::int32_t stare_kolumny)
+void dopasuj_po_bledzie(mapa_terenu& m, std::int32_t stare_wiersze, std::int32_t stare_kolumny)
 {
     try {
-        zmien_wymiary_siatki();
+        zmien_wymiary_siatki(m);
     } catch (const blad_mapy&) {
-        wiersze = stare_wiersze;
-        kolumny = stare_kolumny;
+        m.wiersze = stare_wiersze;
+        m.kolumny = stare_kolumny;
     }
 }
 
-// The text map format, from any source of its bytes.
-void wczytaj_tekst(zrodlo_bajtow& zrodlo)
+// The model's map taken out of it for a text load to read into, and put
+// back, as far as it was read, however the load ends: what a load that
+// fails leaves is what it read, over the map before it, and the cells the
+// old and the new dimensions share keep their values, copied at most once.
+class mapa_w_budowie {
+public:
+    mapa_w_budowie() : mapa(std::move(model.mapa)) { czytana_mapa = &mapa; }
+    ~mapa_w_budowie()
+    {
+        czytana_mapa = nullptr;
+        model.mapa = std::move(mapa);
+    }
+    mapa_w_budowie(const mapa_w_budowie&) = delete;
+    mapa_w_budowie& operator=(const mapa_w_budowie&) = delete;
+
+    mapa_terenu mapa;
+};
+
+// The text map format into m.
+void czytaj_tekst(czytnik_tekstu& czytnik, mapa_terenu& m)
 {
-    czytnik_tekstu czytnik(zrodlo);
-    // From here on cells may change, whether the load ends well or not; what
-    // the drawing built from them goes first, leaving the budget to the grid.
-    wysokosci.zmieniono();
-    zwolnij_bufory();
     // A text map is drawn as its file has it, whatever a raster before it
     // was drawn with.
-    poziom_odniesienia = 0.0;
-    skala_widoku = 1.0;
-    proporcja_komorek = 1.0;
-    poziomy_szczegolow = false;
-    od_pierwszej_komorki = false;
+    m.ulozenie = {};
 
-    const std::int32_t stare_wiersze = wiersze;
-    const std::int32_t stare_kolumny = kolumny;
+    const std::int32_t stare_wiersze = m.wiersze;
+    const std::int32_t stare_kolumny = m.kolumny;
     // Header values are assigned before their test: a bad one has already
     // replaced the old value when the error is raised.
     const auto naglowek = [&](auto& pole, auto czytaj) {
@@ -185,45 +190,39 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
             zglos_blad(kod_zla_liczba);
     };
     try {
-        naglowek(wiersze, &czytnik_tekstu::czytaj_calkowita);
-        naglowek(kolumny, &czytnik_tekstu::czytaj_calkowita);
-        naglowek(skala, &czytnik_tekstu::czytaj_rzeczywista);
-        zmien_wymiary_siatki();
+        naglowek(m.wiersze, &czytnik_tekstu::czytaj_calkowita);
+        naglowek(m.kolumny, &czytnik_tekstu::czytaj_calkowita);
+        naglowek(m.skala, &czytnik_tekstu::czytaj_rzeczywista);
+        zmien_wymiary_siatki(m);
     } catch (...) {
         // A load stopped in the header too.
-        dopasuj_po_bledzie(stare_wiersze, stare_kolumny);
+        dopasuj_po_bledzie(m, stare_wiersze, stare_kolumny);
         throw;
     }
     // The cells are the text map's from here on, and a text map has a
     // height at every point.
-    brak_danych.zwolnij();
+    m.brak_danych.zwolnij();
 
-    // Each band bound replaces the model's as it is read, a bad one too.
-    pasma_wysokosci pasma = pasma_modelu();
-    for (std::int32_t pasma_wysokosci::*pasmo :
-         {&pasma_wysokosci::depresje_od, &pasma_wysokosci::depresje_do, &pasma_wysokosci::doliny_od,
-          &pasma_wysokosci::doliny_do, &pasma_wysokosci::wyzyny_od, &pasma_wysokosci::wyzyny_do,
-          &pasma_wysokosci::gory_od, &pasma_wysokosci::gory_do}) {
-        const bool dobra = czytnik.czytaj_calkowita(pasma.*pasmo);
-        ustaw_pasma(pasma);
-        if (!dobra)
+    // Each band bound replaces the map's as it is read, a bad one too.
+    for (std::int32_t* granica : m.pasma.granice())
+        if (!czytnik.czytaj_calkowita(*granica))
             zglos_blad(kod_zla_liczba);
-    }
 
     // Heights row by row. Values beyond the grid (more than R x C, or any
     // when R or C is 0 or -1) are still read and checked, but not stored.
-    const std::int64_t C = kolumny;
-    const std::int64_t R = wiersze;
+    siatka_wysokosci& siatka = m.wysokosci;
+    const std::int64_t C = m.kolumny;
+    const std::int64_t R = m.wiersze;
     std::int64_t c = 1;
     std::int64_t r = 1;
-    std::int32_t* wiersz = R >= 1 ? wysokosci.wiersz(1) : nullptr;
+    std::int32_t* wiersz = R >= 1 ? siatka.wiersz(1) : nullptr;
     // The cursor n cells on; past the last column it starts the next row.
     const auto dalej = [&](std::int64_t n) {
         c += n;
         if (c == C + 1) {
             c = 1;
             ++r;
-            wiersz = r <= R ? wysokosci.wiersz(static_cast<std::size_t>(r)) : nullptr;
+            wiersz = r <= R ? siatka.wiersz(static_cast<std::size_t>(r)) : nullptr;
         }
     };
     do {
@@ -243,6 +242,29 @@ void wczytaj_tekst(zrodlo_bajtow& zrodlo)
             wiersz[c] = h;
         dalej(1);
     } while (!czytnik.koniec());
+}
+
+// Runs a reader that replaces the map. What the drawing built from the map
+// goes first, leaving the budget to the new grid; once it is in, the grid
+// counts a change, whoever wrote its cells.
+template <typename Wczytaj>
+void zastap_mape(Wczytaj&& wczytaj)
+{
+    zwolnij_bufory();
+    wczytaj();
+    wysokosci.zmieniono();
+}
+
+// The text map format, from any source of its bytes.
+void wczytaj_tekst(zrodlo_bajtow& zrodlo)
+{
+    czytnik_tekstu czytnik(zrodlo);
+    // Its cells change from here on, whether the load ends well or not: the
+    // map put back counts a change.
+    zastap_mape([&] {
+        mapa_w_budowie nowa;
+        czytaj_tekst(czytnik, nowa.mapa);
+    });
 }
 
 // trwa_wczytywanie set for as long as a load runs, however it ends. The
@@ -302,9 +324,7 @@ void wczytaj_mape(const std::string& nazwa)
     }
     if (!ckrv && inne_mapy.rozpoznaj && inne_mapy.wczytaj && inne_mapy.rozpoznaj(nazwa)) {
         p->zamknij_po_cichu();
-        zwolnij_bufory();
-        inne_mapy.wczytaj(nazwa);
-        wysokosci.zmieniono();
+        zastap_mape([&] { inne_mapy.wczytaj(nazwa); });
         return;
     }
     if (za_dluga)
@@ -346,9 +366,7 @@ void wczytaj_mapy(const std::vector<std::string>& nazwy)
             throw blad_mapy(blad.kod(), blad.what() + (" - " + nazwa));
         }
     }
-    zwolnij_bufory();
-    inne_mapy.wczytaj_kilka(nazwy);
-    wysokosci.zmieniono();
+    zastap_mape([&] { inne_mapy.wczytaj_kilka(nazwy); });
 }
 
 }  // namespace obiekty

@@ -11,6 +11,16 @@ namespace obiekty {
 // point has a height, as for every text map; otherwise of the grid's size.
 class maska_brakow {
 public:
+    maska_brakow() = default;
+    // Moved as przejmij takes a mask: the other is left empty, and both
+    // count a change.
+    maska_brakow(maska_brakow&& nowa) noexcept { przejmij(nowa); }
+    maska_brakow& operator=(maska_brakow&& nowa) noexcept
+    {
+        przejmij(nowa);
+        return *this;
+    }
+
     bool empty() const { return slowa_.empty(); }
     // Number of columns and rows.
     std::size_t size() const { return kolumny_; }
@@ -34,7 +44,7 @@ public:
     void zwolnij();
     // Takes the bits and dimensions of nowa, built aside; nowa is left
     // empty. Counts as a change of both.
-    void przejmij(maska_brakow& nowa);
+    void przejmij(maska_brakow& nowa) noexcept;
 
     // f(kolumna, wiersz) for every marked point, in order.
     template <typename F>

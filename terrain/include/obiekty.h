@@ -2,15 +2,16 @@
 
 // The terrain model: the loaded map, the display settings, the map loader,
 // the elevation colouring and the scene drawing. One process-wide instance,
-// held as plain namespace-level state; the window changes the display
-// settings only through the four setters and the map only through
-// wczytaj_mape.
+// model; the window changes the display settings only through the four
+// setters and the map only through wczytaj_mape.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,72 +23,121 @@
 
 namespace obiekty {
 
-// --- Header of the last map loaded -----------------------------------------
-extern std::int32_t wiersze;  // R, rows (the scene's Z direction)
-extern std::int32_t kolumny;  // C, columns (the scene's X direction)
-extern double skala;          // height divisor: h is drawn at round(h / skala)
-
-// --- How a raster is placed in the view --------------------------------------
-// Set by the raster import; every .ckrv map keeps 0 and 1, and with them the
-// drawing it has always had.
-// The height drawn at 0, where the zero-level plane lies: h is drawn at
-// round((h - poziom_odniesienia) / skala).
-extern double poziom_odniesienia;
-// Scene units a grid unit takes, across and up alike: a raster is drawn as
-// large as the 256 x 256 sample map, whatever its cells, so that it lies
-// whole in the view.
-extern double skala_widoku;
-// A raster's cell across (a column's width) over its cell along (a row's
-// height) on the ground: below 1 for cells in degrees away from the equator.
-// Columns are drawn that much narrower; 1 for every .ckrv map.
-extern double proporcja_komorek;
-// Whether tiles whose cells come out smaller than a few pixels may be drawn
-// at a coarser stride (a raster's level of detail), and whether the fill is
-// shaded by the relief, lit from the north-west. A .ckrv map keeps false:
-// every cell at the chosen stride in its height's colour, as it has always
-// been drawn.
-extern bool poziomy_szczegolow;
-// Whether the cells are drawn from the grid's first row and column, where a
-// raster's first row and column lie, and at a stride no coarser than shows
-// a cell (a raster's). A .ckrv map keeps false: from row and column 2 at
-// stride 1, 1 at any other, as it has always been drawn.
-extern bool od_pierwszej_komorki;
-
-// Band bounds: depressions, valleys, uplands, mountains (from, to).
-extern std::int32_t depresje_od, depresje_do;
-extern std::int32_t doliny_od, doliny_do;
-extern std::int32_t wyzyny_od, wyzyny_do;
-extern std::int32_t gory_od, gory_do;
-
-// The eight band bounds as one value, in the map file's order, for whatever
-// reads or sets them all at once: a raster's derived bands, a test's.
+// --- The model -------------------------------------------------------------
+// The eight band bounds as one value, in the map file's order: depressions,
+// valleys, uplands, mountains (from, to).
 struct pasma_wysokosci {
     std::int32_t depresje_od = 0, depresje_do = 0;
     std::int32_t doliny_od = 0, doliny_do = 0;
     std::int32_t wyzyny_od = 0, wyzyny_do = 0;
     std::int32_t gory_od = 0, gory_do = 0;
     bool operator==(const pasma_wysokosci&) const = default;
+    // Every bound, in the file's order, which is the order above.
+    std::array<std::int32_t*, 8> granice()
+    {
+        auto& [a, b, c, d, e, f, g, h] = *this;
+        return {&a, &b, &c, &d, &e, &f, &g, &h};
+    }
 };
-// The model's band bounds now.
-pasma_wysokosci pasma_modelu();
-// Sets all eight band bounds of the model.
-void ustaw_pasma(const pasma_wysokosci& pasma);
 
-// The height grid, wysokosci[column][row], (kolumny + 1) x (wiersze + 1).
-// Column 0 and row 0 exist but no map fills them.
-extern siatka_wysokosci wysokosci;
+// How a map is placed in the view. Set by the raster import; every .ckrv
+// map keeps these values, and with them the drawing it has always had.
+struct ulozenie_mapy {
+    // The height drawn at 0, where the zero-level plane lies: h is drawn at
+    // round((h - poziom_odniesienia) / skala).
+    double poziom_odniesienia = 0.0;
+    // Scene units a grid unit takes, across and up alike: a raster is drawn
+    // as large as the 256 x 256 sample map, whatever its cells, so that it
+    // lies whole in the view.
+    double skala_widoku = 1.0;
+    // A raster's cell across (a column's width) over its cell along (a
+    // row's height) on the ground: below 1 for cells in degrees away from
+    // the equator. Columns are drawn that much narrower; 1 for every .ckrv
+    // map.
+    double proporcja_komorek = 1.0;
+    // Whether tiles whose cells come out smaller than a few pixels may be
+    // drawn at a coarser stride (a raster's level of detail), and whether
+    // the fill is shaded by the relief, lit from the north-west. A .ckrv map
+    // keeps false: every cell at the chosen stride in its height's colour,
+    // as it has always been drawn.
+    bool poziomy_szczegolow = false;
+    // Whether the cells are drawn from the grid's first row and column,
+    // where a raster's first row and column lie, and at a stride no coarser
+    // than shows a cell (a raster's). A .ckrv map keeps false: from row and
+    // column 2 at stride 1, 1 at any other, as it has always been drawn.
+    bool od_pierwszej_komorki = false;
+    bool operator==(const ulozenie_mapy&) const = default;
+};
 
-// The grid points without data, of the grid's size, or empty: every text
-// map's, and a raster's where each cell has a height. Such a point keeps the
-// lowest valid height in wysokosci, and no cell with a corner on it is
-// drawn.
-extern maska_brakow brak_danych;
+// A map's values beside its grid: the header, the bands and the placing.
+struct wartosci_mapy {
+    std::int32_t wiersze = 0;  // R, rows (the scene's Z direction)
+    std::int32_t kolumny = 0;  // C, columns (the scene's X direction)
+    double skala = 0.0;        // height divisor: h is drawn at round(h / skala)
+    pasma_wysokosci pasma;
+    ulozenie_mapy ulozenie;
+    bool operator==(const wartosci_mapy&) const = default;
+};
 
-// --- Display settings ------------------------------------------------------
-extern std::string tryb_rysowania;  // "siatka" (mesh) or "wypelnienie" (fill)
-extern std::int32_t precyzja;       // drawing stride in grid cells
-extern bool koloruj;                // colour by elevation band
-extern std::int32_t wyroznienie;    // 0 none, 1..4 highlighted band
+// Everything a load sets, in one value. A load builds one and puts it in
+// the model with one assignment; moving a map moves its grid and mask as
+// siatka_wysokosci and maska_brakow do, counted as a change of both.
+struct mapa_terenu : wartosci_mapy {
+    // The height grid, wysokosci[column][row], (kolumny + 1) x (wiersze + 1).
+    // Column 0 and row 0 exist but no map fills them.
+    siatka_wysokosci wysokosci;
+    // The grid points without data, of the grid's size, or empty: every
+    // text map's, and a raster's where each cell has a height. Such a point
+    // keeps the lowest valid height in wysokosci, and no cell with a corner
+    // on it is drawn.
+    maska_brakow brak_danych;
+};
+
+// The display settings, changed by the window through the four setters
+// below, and the light as the scene was last set up with it.
+struct ustawienia_rysowania {
+    std::string tryb_rysowania;   // "siatka" (mesh) or "wypelnienie" (fill)
+    std::int32_t precyzja = 0;    // drawing stride in grid cells
+    bool koloruj = false;         // colour by elevation band
+    std::int32_t wyroznienie = 0; // 0 none, 1..4 highlighted band
+    bool swiatlo = false;         // light 0 on at the last ustaw_swiatlo
+};
+
+// The model: the map and the display settings, one instance for the
+// process. Assigning {} puts it back as the program starts.
+struct model_terenu {
+    mapa_terenu mapa;
+    ustawienia_rysowania ustawienia;
+};
+extern model_terenu model;
+
+// The model's parts by their own names, read and assigned as the model's.
+inline constinit std::int32_t& wiersze = model.mapa.wiersze;
+inline constinit std::int32_t& kolumny = model.mapa.kolumny;
+inline constinit double& skala = model.mapa.skala;
+inline constinit double& poziom_odniesienia = model.mapa.ulozenie.poziom_odniesienia;
+inline constinit double& skala_widoku = model.mapa.ulozenie.skala_widoku;
+inline constinit double& proporcja_komorek = model.mapa.ulozenie.proporcja_komorek;
+inline constinit bool& poziomy_szczegolow = model.mapa.ulozenie.poziomy_szczegolow;
+inline constinit bool& od_pierwszej_komorki = model.mapa.ulozenie.od_pierwszej_komorki;
+inline constinit std::int32_t& depresje_od = model.mapa.pasma.depresje_od;
+inline constinit std::int32_t& depresje_do = model.mapa.pasma.depresje_do;
+inline constinit std::int32_t& doliny_od = model.mapa.pasma.doliny_od;
+inline constinit std::int32_t& doliny_do = model.mapa.pasma.doliny_do;
+inline constinit std::int32_t& wyzyny_od = model.mapa.pasma.wyzyny_od;
+inline constinit std::int32_t& wyzyny_do = model.mapa.pasma.wyzyny_do;
+inline constinit std::int32_t& gory_od = model.mapa.pasma.gory_od;
+inline constinit std::int32_t& gory_do = model.mapa.pasma.gory_do;
+inline constinit siatka_wysokosci& wysokosci = model.mapa.wysokosci;
+inline constinit maska_brakow& brak_danych = model.mapa.brak_danych;
+inline constinit std::string& tryb_rysowania = model.ustawienia.tryb_rysowania;
+inline constinit std::int32_t& precyzja = model.ustawienia.precyzja;
+inline constinit bool& koloruj = model.ustawienia.koloruj;
+inline constinit std::int32_t& wyroznienie = model.ustawienia.wyroznienie;
+
+// The model's band bounds now, and all eight set at once.
+inline pasma_wysokosci pasma_modelu() { return model.mapa.pasma; }
+inline void ustaw_pasma(const pasma_wysokosci& pasma) { model.mapa.pasma = pasma; }
 
 // --- The terrain in the scene ---------------------------------------------
 // Applies skala_widoku and proporcja_komorek to the current matrix; nothing at
@@ -255,26 +305,16 @@ struct czytnik_innych_map {
 };
 extern czytnik_innych_map inne_mapy;
 
-// A raster read whole, built aside the model: everything a raster's load
-// sets, in one value, whoever read it (the import in this process, or the
-// reader process it runs in).
-struct mapa_rastra {
-    siatka_wysokosci wysokosci;
-    maska_brakow brak_danych;
-    std::int32_t wiersze = 0, kolumny = 0;
-    double skala = 0.0;
-    double poziom_odniesienia = 0.0;
-    double skala_widoku = 1.0;
-    double proporcja_komorek = 1.0;
-    pasma_wysokosci pasma;
-    // A word for pokaz_informacje (the raster read at a coarser step), or
-    // nothing.
+// A raster read whole, built aside the model, whoever read it (the import
+// in this process, or the reader process it runs in): its map, and a word
+// for pokaz_informacje (the raster read at a coarser step), or nothing.
+struct mapa_rastra : mapa_terenu {
     std::string informacja;
 };
-// Replaces the model with the raster (its grid and mask taken, left empty),
-// switches its level of detail on, and tells the information if any.
-// Nothing in it can fail.
-void ustaw_raster(mapa_rastra& mapa);
+// Puts the raster's map in the model (its grid and mask taken, left
+// empty), its level of detail switched on, and tells the information if
+// any. Nothing in it can fail.
+void ustaw_raster(mapa_rastra& raster);
 
 // A word to the user that is no error (a raster read at a coarser step than
 // its own), shown by the window where it sets one; nothing otherwise.
@@ -299,8 +339,21 @@ extern std::size_t limit_pamieci_mapy;
 // beside its buffers, does not fit what dostepna_pamiec_siatki leaves.
 std::pair<std::size_t, std::size_t> wymiary_siatki(std::int32_t kolumny, std::int32_t wiersze);
 
+// Runs przydziel, which allocates the map's memory (a grid, a mask, what a
+// load reads through), memory running out raised as kod_brak_pamieci.
+template <typename F>
+decltype(auto) przydziel_albo_zglos(F&& przydziel)
+{
+    try {
+        return std::forward<F>(przydziel)();
+    } catch (const std::bad_alloc&) {
+        zglos_blad(kod_brak_pamieci);
+    }
+}
+
 // Bytes of the budget a new grid and what is made from it may take now, the
-// grid it replaces counted.
+// grid it replaces counted: the model's, or the one a text load reads into
+// while it runs.
 std::size_t dostepna_pamiec_siatki();
 // Bytes the drawing needs beside its buffers for a grid of kolumny x wiersze
 // cells.

@@ -37,6 +37,16 @@ public:
     using kolumna = kolumna_t<std::int32_t>;
     using stala_kolumna = kolumna_t<const std::int32_t>;
 
+    siatka_wysokosci() = default;
+    // Moved as przejmij takes a grid: the other is left empty, and both
+    // count a change.
+    siatka_wysokosci(siatka_wysokosci&& nowa) noexcept { przejmij(nowa); }
+    siatka_wysokosci& operator=(siatka_wysokosci&& nowa) noexcept
+    {
+        przejmij(nowa);
+        return *this;
+    }
+
     // Number of columns (the first index).
     std::size_t size() const { return kolumny_; }
     bool empty() const { return kolumny_ == 0; }
@@ -75,7 +85,7 @@ public:
     // Takes the cells and dimensions of nowa, built aside so that a failed
     // load never touched this grid; nowa is left empty. Counts as a change
     // of both.
-    void przejmij(siatka_wysokosci& nowa);
+    void przejmij(siatka_wysokosci& nowa) noexcept;
 
     // Counts the changes of dimensions and the changes announced by whoever
     // writes cells, so that what is built from the grid knows when to build

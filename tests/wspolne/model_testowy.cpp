@@ -24,20 +24,7 @@ void wyzeruj_model()
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
     ksztalt_platu = {};
     zbudowane_platy = {};
-    wysokosci.zwolnij();
-    brak_danych.zwolnij();
-    wiersze = kolumny = 0;
-    skala = 0.0;
-    poziom_odniesienia = 0.0;
-    skala_widoku = 1.0;
-    proporcja_komorek = 1.0;
-    poziomy_szczegolow = false;
-    od_pierwszej_komorki = false;
-    ustaw_pasma({});
-    tryb_rysowania.clear();
-    precyzja = 0;
-    koloruj = false;
-    wyroznienie = 0;
+    model = {};
     postep_wczytywania = nullptr;
     trwa_wczytywanie = false;
     zacznij_postep();
@@ -49,8 +36,13 @@ void wyzeruj_model()
 
 void PrintTo(const stan_modelu& s, std::ostream* o)
 {
-    *o << s.wiersze << " x " << s.kolumny << ", scale " << s.skala << ", bands ";
-    obiekty::PrintTo(s.pasma, o);
+    const obiekty::wartosci_mapy& w = s.wartosci;
+    const obiekty::ulozenie_mapy& u = w.ulozenie;
+    *o << w.wiersze << " x " << w.kolumny << ", scale " << w.skala << ", bands ";
+    obiekty::PrintTo(w.pasma, o);
+    *o << ", reference " << u.poziom_odniesienia << ", view scale " << u.skala_widoku << ", cell ratio "
+       << u.proporcja_komorek << ", levels " << u.poziomy_szczegolow << ", from the first cell "
+       << u.od_pierwszej_komorki;
     *o << ", grid " << s.kolumn_siatki << " x " << s.wierszy_siatki << ", cells";
     constexpr std::size_t najwyzej = 48;
     for (std::size_t i = 0; i < std::min(s.komorki.size(), najwyzej); ++i)
@@ -63,7 +55,7 @@ void PrintTo(const stan_modelu& s, std::ostream* o)
 stan_modelu stan()
 {
     using namespace obiekty;
-    stan_modelu s{wiersze, kolumny, skala, pasma_modelu(), wysokosci.size(), wysokosci.liczba_wierszy(), {}, {}};
+    stan_modelu s{model.mapa, wysokosci.size(), wysokosci.liczba_wierszy(), {}, {}};
     for (std::size_t r = 0; r < wysokosci.liczba_wierszy(); ++r)
         for (std::size_t c = 0; c < wysokosci.size(); ++c)
             s.komorki.push_back(wysokosci[c][r]);
