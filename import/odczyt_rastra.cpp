@@ -292,9 +292,8 @@ public:
             // A stopped load reads nothing more; its error is the stop.
             if (kx0 >= kx1 || ky0 >= ky1 || obiekty::wczytywanie_zatrzymane())
                 continue;
-            const zbior_danych kafel(
-                GDALOpenEx(k.sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-            GDALRasterBandH pasmo = kafel ? GDALGetRasterBand(kafel.get(), 1) : nullptr;
+            const GDALDatasetUniquePtr kafel(GDALDataset::Open(k.sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+            GDALRasterBandH pasmo = kafel ? GDALGetRasterBand(GDALDataset::ToHandle(kafel.get()), 1) : nullptr;
             if (!pasmo || !komorki_czytelne(pasmo, kx0 - k.x, ky0 - k.y, kx1 - kx0, ky1 - ky0, czynnik_))
                 obiekty::zglos_blad(obiekty::kod_blad_odczytu, k.nazwa);
         }
@@ -423,13 +422,14 @@ std::string rozmiar_tekstem(std::size_t kolumn, std::size_t wierszy)
 
 obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazwa)
 {
-    const cichy_gdal cichy;
-    zbior_danych zbior = std::move(raster.zbior);
-    if (!zbior || GDALGetRasterCount(zbior.get()) < 1)
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
+    GDALDatasetUniquePtr zbior = std::move(raster.zbior);
+    if (!zbior || zbior->GetRasterCount() < 1)
         obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
-    GDALRasterBandH pasmo = GDALGetRasterBand(zbior.get(), 1);
-    const int C = GDALGetRasterXSize(zbior.get());
-    const int R = GDALGetRasterYSize(zbior.get());
+    GDALRasterBandH pasmo = GDALGetRasterBand(GDALDataset::ToHandle(zbior.get()), 1);
+    const int C = zbior->GetRasterXSize();
+    const int R = zbior->GetRasterYSize();
     if (!pasmo || C < 1 || R < 1)
         obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
     // A cell needs two rows and two columns: a thinner raster would open as
@@ -457,7 +457,7 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     else
         czytaj_blokami(o, zapis, blad);
     // A cell of the grid spans krok_mapy of the raster's, either way.
-    komorka_terenu komorka = rozmiar_komorki(zbior.get(), pasmo, C, R);
+    komorka_terenu komorka = rozmiar_komorki(GDALDataset::ToHandle(zbior.get()), pasmo, C, R);
     komorka.dlugosc *= o.krok_mapy;
     zbior.reset();
 
