@@ -6,8 +6,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "bledy.h"
@@ -32,14 +34,13 @@ std::size_t liczba_znakow(const std::string& s)
     return n;
 }
 
+// Whether the folder the name is in is one (after links); a bare name's is
+// the current one. A folder that cannot be looked at counts as none.
 bool folder_istnieje(const std::string& nazwa)
 {
-    const auto ukosnik = nazwa.find_last_of('/');
-    if (ukosnik == std::string::npos)
-        return true;
-    const std::string folder = ukosnik == 0 ? "/" : nazwa.substr(0, ukosnik);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::filesystem::path folder = std::filesystem::path(nazwa).parent_path();
+    std::error_code blad;
+    return folder.empty() || std::filesystem::is_directory(folder, blad);
 }
 
 // The open map file, closed however the load ends. Only a regular file
