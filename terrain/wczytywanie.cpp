@@ -273,7 +273,7 @@ private:
     bool przed_;
 };
 
-bool nazwa_dozwolona(const std::string& nazwa)
+bool nazwa_mapy_poprawna(const std::string& nazwa)
 {
     // GDAL's virtual file names would reach archives, pipes and the network
     // by a typed name; the program builds such names itself, from real files.
@@ -285,7 +285,7 @@ bool nazwa_dozwolona(const std::string& nazwa)
 void wczytaj_mape(const std::string& nazwa)
 {
     const wczytywanie trwa;
-    if (!nazwa_dozwolona(nazwa))
+    if (!nazwa_mapy_poprawna(nazwa))
         zglos_blad(kod_zla_nazwa, nazwa);
     const bool za_dluga = liczba_znakow(nazwa) > najdluzsza_nazwa;
     const bool ckrv = nazwa_mapy_ckrv(nazwa);
@@ -330,7 +330,7 @@ void wczytaj_mapy(const std::vector<std::string>& nazwy)
     if (nazwy.empty())
         zglos_blad(kod_zla_nazwa);
     for (const std::string& nazwa : nazwy)
-        if (!nazwa_dozwolona(nazwa))
+        if (!nazwa_mapy_poprawna(nazwa))
             zglos_blad(kod_zla_nazwa, nazwa);
     // Tiles are rasters; text maps do not join.
     if (!inne_mapy.wczytaj_kilka)
