@@ -2,11 +2,13 @@
 
 #include <QDialog>
 
+#include "wersja.h"
+
 class QLabel;
 class QToolButton;
 
 // The version the About window shows.
-inline constexpr const char* wersja_oprogramowania = "Wersja oprogramowania: 1.5.0";
+inline constexpr const char* wersja_oprogramowania = "Wersja oprogramowania: " MELVAN_WERSJA;
 
 // The About window: a small modeless dialog over the main window with the
 // picture, the product's texts and the version line. Created hidden at

@@ -119,7 +119,8 @@ public:
 
     std::size_t czytaj(unsigned char* bufor, std::size_t n) override
     {
-        const cichy_gdal cichy;
+        const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+        CPLErrorReset();
         const straz_wczytywania straz;
         const std::size_t przeczytane = VSIFReadL(bufor, 1, n, plik_);
         straz_wczytywania::sprawdz();
@@ -151,7 +152,8 @@ private:
 std::vector<czlonek_archiwum> pliki_archiwum(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
-    const cichy_gdal cichy;
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
     const archiwum a = rozpoznaj_archiwum(nazwa);
     if (a.r == rodzaj::zaden)
         return {};
@@ -199,7 +201,8 @@ std::unique_ptr<obiekty::zrodlo_bajtow> otworz_spakowana(const std::string& nazw
     }
     if (!mapa)
         return nullptr;
-    const cichy_gdal cichy;
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
     VSILFILE* plik = VSIFOpenL(mapa->sciezka.c_str(), "rb");
     if (!plik)
         obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -50,7 +51,7 @@ bool gdal_rozpoznaje(const std::string& sciezka)
     return GDALIdentifyDriverEx(sciezka.c_str(), GDAL_OF_RASTER, nullptr, nullptr) != nullptr;
 }
 
-zbior_danych otworz(const std::string& sciezka)
+GDALDatasetUniquePtr otworz(const std::string& sciezka)
 {
     // A GeoTIFF's compressed blocks are decoded on every core. Asked of the
     // GeoTIFF driver alone: GDAL_NUM_THREADS set for the process also
@@ -58,8 +59,8 @@ zbior_danych otworz(const std::string& sciezka)
     static const char* const watki[] = {"NUM_THREADS=ALL_CPUS", nullptr};
     const GDALDriverH sterownik = GDALIdentifyDriverEx(sciezka.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
     const bool geotiff = sterownik && std::string_view(GDALGetDriverShortName(sterownik)) == "GTiff";
-    return zbior_danych(
-        GDALOpenEx(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, geotiff ? watki : nullptr, nullptr));
+    return GDALDatasetUniquePtr(
+        GDALDataset::Open(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, geotiff ? watki : nullptr));
 }
 
 // The rasters of the file nazwa, up to najwiecej of them: the file itself
@@ -128,7 +129,7 @@ struct opis_kafla {
 };
 
 // GDAL's mosaic of the tiles at sciezki; nothing where GDAL refuses one.
-zbior_danych zbuduj_mozaike(const std::vector<const char*>& sciezki)
+GDALDatasetUniquePtr zbuduj_mozaike(const std::vector<const char*>& sciezki)
 {
     // Band 1 only, as a single raster is read; the alpha band marks the
     // cells no tile covers, so the gaps between tiles are nodata even where
@@ -141,8 +142,8 @@ zbior_danych zbuduj_mozaike(const std::vector<const char*>& sciezki)
     GDALBuildVRTOptionsSetProgress(opcje, &postep_gdal, nullptr);
     int blad = 0;
     // An empty name keeps the mosaic in memory.
-    zbior_danych vrt(
-        GDALBuildVRT("", static_cast<int>(sciezki.size()), nullptr, sciezki.data(), opcje, &blad));
+    GDALDatasetUniquePtr vrt(GDALDataset::FromHandle(
+        GDALBuildVRT("", static_cast<int>(sciezki.size()), nullptr, sciezki.data(), opcje, &blad)));
     GDALBuildVRTOptionsFree(opcje);
     if (blad)
         vrt.reset();
@@ -175,10 +176,10 @@ otwarty_raster mozaika(const std::vector<raster>& kafle)
     for (const raster& k : kafle) {
         // Each tile opened keeps the progress dialog alive.
         obiekty::zglos_postep(0.0);
-        const zbior_danych zbior = otworz(k.sciezka);
-        if (!zbior || GDALGetRasterCount(zbior.get()) < 1)
+        const GDALDatasetUniquePtr zbior = otworz(k.sciezka);
+        if (!zbior || zbior->GetRasterCount() < 1)
             obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, k.nazwa);
-        std::optional<opis_kafla> opis = opis_kafla::z(zbior.get());
+        std::optional<opis_kafla> opis = opis_kafla::z(GDALDataset::ToHandle(zbior.get()));
         if (!opis || (wzor && !wzor->pasuje(*opis)))
             obiekty::zglos_blad(obiekty::kod_niepasujace_kafle, k.nazwa);
         zasiegi.push_back(opis->zasieg());
@@ -194,7 +195,7 @@ otwarty_raster mozaika(const std::vector<raster>& kafle)
         zglos_odrzucony(kafle);
     // Each tile's cells in the mosaic's grid.
     double m[6];
-    if (GDALGetGeoTransform(wynik.zbior.get(), m) != CE_None)
+    if (wynik.zbior->GetGeoTransform(m) != CE_None)
         return wynik;
     for (std::size_t i = 0; i < kafle.size(); ++i) {
         const auto [zachod, polnoc, szerokosc, wysokosc] = zasiegi[i];
@@ -211,14 +212,16 @@ otwarty_raster mozaika(const std::vector<raster>& kafle)
 bool rozpoznaj_raster(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
-    const cichy_gdal cichy;
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
     return pod_straza([&] { return !rastry_pliku(nazwa, 1).empty(); });
 }
 
 otwarty_raster otworz_raster(const std::string& nazwa)
 {
     zarejestruj_sterowniki();
-    const cichy_gdal cichy;
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
     const straz_wczytywania straz;
     const std::vector<raster> rastry = rastry_pliku(nazwa, std::numeric_limits<std::size_t>::max());
     if (rastry.empty())
@@ -231,7 +234,8 @@ otwarty_raster otworz_raster(const std::string& nazwa)
 otwarty_raster otworz_rastry(const std::vector<std::string>& nazwy)
 {
     zarejestruj_sterowniki();
-    const cichy_gdal cichy;
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
     const straz_wczytywania straz;
     if (nazwy.size() > obiekty::najwiecej_czesci)
         obiekty::zglos_blad(obiekty::kod_za_duzo_czesci, nazwy.front());

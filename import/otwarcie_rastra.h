@@ -29,7 +29,7 @@ struct kafel_mozaiki {
 // GDAL reads them inside its reading of the mosaic, and its failure does
 // not say which one failed.
 struct otwarty_raster {
-    zbior_danych zbior;
+    GDALDatasetUniquePtr zbior;
     std::vector<kafel_mozaiki> kafle;
 };
 

@@ -8,6 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
+
+#include "obiekty.h"
 
 namespace import_rastra {
 
@@ -20,6 +24,13 @@ bool calkowity(GDALDataType typ);
 GDALRasterBandH maska_pasma(GDALRasterBandH pasmo);
 
 inline std::size_t w_gore(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+
+// A read's buffer of n values; no room for it is the map's lack of memory.
+template <typename T>
+void przydziel(std::vector<T>& v, std::size_t n)
+{
+    obiekty::przydziel_albo_zglos([&] { v.resize(n); });
+}
 
 // The bands' sample takes at most this many heights.
 inline constexpr std::size_t probka_pasm = std::size_t{1} << 20;

@@ -49,11 +49,6 @@ bool plik_wewnatrz(const std::string& nazwa)
 
 // --- A .vrt's sources --------------------------------------------------------
 
-struct xml_zwalniacz {
-    void operator()(CPLXMLNode* w) const { CPLDestroyXMLNode(w); }
-};
-using drzewo_xml = std::unique_ptr<CPLXMLNode, xml_zwalniacz>;
-
 bool wyglada_na_vrt(const std::string& nazwa)
 {
     VSILFILE* plik = VSIFOpenL(nazwa.c_str(), "rb");
@@ -105,7 +100,7 @@ void przejdz_plik(const std::string& nazwa, int glebokosc, przejscie_zrodel& p)
             p.odmowa = {obiekty::kod_raster_nazywa_siebie, p.nazwy[i]};
             return;
         }
-    const drzewo_xml drzewo(CPLParseXMLFile(nazwa.c_str()));
+    const CPLXMLTreeCloser drzewo(CPLParseXMLFile(nazwa.c_str()));
     if (!drzewo)
         return;
     p.nazwy.push_back(nazwa);

@@ -8,6 +8,7 @@
 #include "klient.h"
 #endif
 #include "obiekty.h"
+#include "wersja.h"
 
 #include <cctype>
 #include <cstdio>

@@ -6,7 +6,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "bledy.h"
@@ -31,14 +33,13 @@ std::size_t liczba_znakow(const std::string& s)
     return n;
 }
 
+// Whether the folder the name is in is one (after links); a bare name's is
+// the current one. A folder that cannot be looked at counts as none.
 bool folder_istnieje(const std::string& nazwa)
 {
-    const auto ukosnik = nazwa.find_last_of('/');
-    if (ukosnik == std::string::npos)
-        return true;
-    const std::string folder = ukosnik == 0 ? "/" : nazwa.substr(0, ukosnik);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::filesystem::path folder = std::filesystem::path(nazwa).parent_path();
+    std::error_code blad;
+    return folder.empty() || std::filesystem::is_directory(folder, blad);
 }
 
 // The open map file, closed however the load ends. Only a regular file
@@ -294,7 +295,7 @@ private:
     bool przed_;
 };
 
-bool nazwa_dozwolona(const std::string& nazwa)
+bool nazwa_mapy_poprawna(const std::string& nazwa)
 {
     // GDAL's virtual file names would reach archives, pipes and the network
     // by a typed name; the program builds such names itself, from real files.
@@ -306,7 +307,7 @@ bool nazwa_dozwolona(const std::string& nazwa)
 void wczytaj_mape(const std::string& nazwa)
 {
     const wczytywanie trwa;
-    if (!nazwa_dozwolona(nazwa))
+    if (!nazwa_mapy_poprawna(nazwa))
         zglos_blad(kod_zla_nazwa, nazwa);
     const bool za_dluga = liczba_znakow(nazwa) > najdluzsza_nazwa;
     const bool ckrv = nazwa_mapy_ckrv(nazwa);
@@ -349,7 +350,7 @@ void wczytaj_mapy(const std::vector<std::string>& nazwy)
     if (nazwy.empty())
         zglos_blad(kod_zla_nazwa);
     for (const std::string& nazwa : nazwy)
-        if (!nazwa_dozwolona(nazwa))
+        if (!nazwa_mapy_poprawna(nazwa))
             zglos_blad(kod_zla_nazwa, nazwa);
     // Tiles are rasters; text maps do not join.
     if (!inne_mapy.wczytaj_kilka)

@@ -48,7 +48,7 @@ bool okna_niewidoczne() {
 namespace {
 
 void zakoncz_z_bledem(const QString& komunikat) {
-    std::fprintf(stderr, "%s: %s\n", tytul_aplikacji, tekst_bledu(komunikat).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", tytul_aplikacji, tekst_okna_bledu(komunikat).toLocal8Bit().constData());
     if (!okna_niewidoczne())
         pokaz_blad(komunikat);
     QCoreApplication::exit(1);
@@ -73,7 +73,7 @@ bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
     return false;
 }
 
-QString tekst_bledu(const QString& komunikat) {
+QString tekst_okna_bledu(const QString& komunikat) {
     if (!komunikat.isEmpty() && komunikat.back().unicode() > u'.')
         return komunikat + u'.';
     return komunikat;
@@ -81,7 +81,7 @@ QString tekst_bledu(const QString& komunikat) {
 
 QMessageBox* utworz_okno_bledu(const QString& komunikat) {
     auto* okno = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
-                                 tekst_bledu(komunikat), QMessageBox::Ok,
+                                 tekst_okna_bledu(komunikat), QMessageBox::Ok,
                                  QApplication::activeWindow());
     // The main window stays on top; the box must not open behind it.
     okno->setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -47,7 +47,7 @@ public:
 
 // The text of the error box: the message, with a full stop added unless it
 // already ends in a character of code 46 ('.') or lower.
-QString tekst_bledu(const QString& komunikat);
+QString tekst_okna_bledu(const QString& komunikat);
 
 // Builds the error box for a message: application title, error icon, one OK
 // button. The caller owns it.

@@ -14,6 +14,7 @@
 // dialog of a load is a class of its own (Okno3d_postep.cpp).
 
 #include "Stan_widoku.h"
+#include "wersja.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ class postep_wczytywania_okna;
 extern QString plik_mapy;
 
 // Caption of the main window; a loaded map's name follows it after " - ".
-inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: 1.5.0";
+inline constexpr const char* tytul_okna = "Tolvar Systems - Gravelin - wersja: " MELVAN_WERSJA;
 
 // The client area the window opens with (the GL surface, under the menu bar).
 inline constexpr int szerokosc_klienta = 615;

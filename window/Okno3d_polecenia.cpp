@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,8 +41,8 @@ QList<QByteArray> upuszczone_pliki(const QMimeData* dane) {
         // The path's own bytes: toLocalFile() would decode them as UTF-8.
         const QByteArray sciezka =
             QByteArray::fromPercentEncoding(adres.path(QUrl::FullyEncoded).toLatin1());
-        struct stat st {};
-        if (sciezka.isEmpty() || ::stat(sciezka.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        std::error_code blad;
+        if (sciezka.isEmpty() || !std::filesystem::is_regular_file(sciezka.toStdString(), blad))
             return {};
         pliki.append(sciezka);
     }

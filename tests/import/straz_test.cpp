@@ -221,7 +221,10 @@ TEST_F(Straz, EachRefusalNamesTheWholeNameAndTheBoundPassed)
              const std::string zip = sciezka("kafle.zip");
              void* z = CPLCreateZip(zip.c_str(), nullptr);
              for (std::size_t i = 0; i <= najwiecej_czesci; ++i) {
-                 EXPECT_EQ(CPLCreateFileInZip(z, ("k" + std::to_string(i) + ".asc").c_str(), nullptr), CE_None);
+                 // Appended: GCC 12 takes the joining of two temporary strings for an overlapping copy.
+                 std::string czlonek = "k";
+                 czlonek += std::to_string(i) + ".asc";
+                 EXPECT_EQ(CPLCreateFileInZip(z, czlonek.c_str(), nullptr), CE_None);
                  EXPECT_EQ(CPLCloseFileInZip(z), CE_None);
              }
              EXPECT_EQ(CPLCloseZip(z), CE_None);

@@ -275,7 +275,8 @@ TEST_F(WidokRastra, AMosaicOfNineFullTilesLiesWholeInView)
             testy::geotiff t = raster(p, tx * 3600, ty * 3600, 3601, 3601);
             t.polnoc = p.polnoc - ty * 1.0;
             t.zachod = tx * 1.0;
-            kafle.push_back(sciezka("N" + std::to_string(ty) + "E" + std::to_string(tx) + ".tif"));
+            // A std::string first: GCC 12 takes a literal + a temporary string for an overlapping copy.
+            kafle.push_back(sciezka(std::string("N") + std::to_string(ty) + "E" + std::to_string(tx) + ".tif"));
             testy::zapisz_geotiff(kafle.back(), t);
         }
     wczytaj_mapy(kafle);

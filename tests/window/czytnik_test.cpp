@@ -7,8 +7,8 @@
 #include "klient.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
+#include "zapis_rastra.h"
 
-#include <gdal.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -25,31 +25,19 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
 bool proces_istnieje(pid_t p) { return p > 0 && (::kill(p, 0) == 0 || errno != ESRCH); }
 
-// A GeoTIFF written by GDAL: bok x bok 16-bit heights in tiles, from
-// wysokosc, or none written at all (every tile left out of the file).
+// A GeoTIFF written by GDAL: bok x bok 16-bit heights in tiles, or none
+// written at all (every tile left out of the file).
 void zapisz_geotiff(const QString& sciezka, int bok, bool pusty) {
-    GDALAllRegister();
-    const char* opcje[] = {"TILED=YES", "COMPRESS=DEFLATE", "SPARSE_OK=TRUE", nullptr};
-    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), sciezka.toLocal8Bit().constData(), bok, bok, 1,
-                                GDT_Int16, const_cast<char**>(opcje));
-    QVERIFY(z);
-    if (!pusty) {
-        std::vector<std::int16_t> wiersz(static_cast<std::size_t>(bok));
-        for (int r = 0; r < bok; ++r) {
-            for (int c = 0; c < bok; ++c)
-                wiersz[static_cast<std::size_t>(c)] = static_cast<std::int16_t>((c * 7 + r * 3) % 2000);
-            QCOMPARE(GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, 0, r, bok, 1, wiersz.data(), bok, 1, GDT_Int16,
-                                  0, 0),
-                     CE_None);
-        }
-    }
-    GDALClose(z);
+    testy::geotiff t(bok, bok, GDT_Int16);
+    t.opcje = {"TILED=YES", "COMPRESS=DEFLATE", "SPARSE_OK=TRUE"};
+    if (!pusty)
+        t.wartosc = [](int c, int r) { return (c * 7 + r * 3) % 2000; };
+    testy::zapisz_geotiff(sciezka.toLocal8Bit().toStdString(), t);
 }
 
 // Presses "Anuluj" as soon as the progress dialog shows, noting the reader

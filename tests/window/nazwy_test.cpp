@@ -190,9 +190,11 @@ private slots:
             {"minus na początku", "-mapa.ckrv"},
             {"ścieżka 4000 bajtów", dlugi_folder() + "/mapa.ckrv"},
         };
+        // The tag joined here, not by addRow's "%s, %s": GCC 12 takes the
+        // loop's name for a null argument of it.
         for (const char* trasa : {"wiersz poleceń", "kafle", "upuszczenie", "okno wyboru"})
             for (const auto& [opis, nazwa] : nazwy)
-                QTest::addRow("%s, %s", trasa, opis)
+                QTest::newRow(QByteArray(trasa).append(", ").append(opis).constData())
                     << QString::fromUtf8(trasa) << nazwa << (nazwa.size() > 259);
     }
 

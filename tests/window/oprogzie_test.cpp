@@ -5,6 +5,7 @@
 #include "Okno3d.h"
 #include "Oprogziefrm.h"
 #include "pomocnicze.h"
+#include "wersja.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString wersja = QStringLiteral("Wersja oprogramowania: 1.5.0");
+const QString wersja = QStringLiteral("Wersja oprogramowania: " MELVAN_WERSJA);
 
 // Centres within a few pixels: the window manager's frames may differ a little.
 bool nad_srodkiem(const QWidget& okno, const QWidget& glowne) {

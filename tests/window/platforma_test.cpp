@@ -77,8 +77,11 @@ TEST_P(Platforma, IsX11WhereAnXDisplayAnswersAndTheUsersOwnChoiceStands)
     }
 }
 
+// A std::string first: GCC 12 takes a literal + a temporary string for an overlapping copy.
 INSTANTIATE_TEST_SUITE_P(Przypadki, Platforma, ::testing::ValuesIn(przypadki),
-                         [](const ::testing::TestParamInfo<przypadek>& i) { return "p" + std::to_string(i.index); });
+                         [](const ::testing::TestParamInfo<przypadek>& i) {
+                             return std::string("p") + std::to_string(i.index);
+                         });
 
 // The real probe: a display no server listens on answers nothing, at once.
 TEST(EkranX, NoServerIsNotReachable)

@@ -6,6 +6,7 @@
 #include "Sterta.h"
 #include "pamiec_procesu.h"
 #include "pomocnicze.h"
+#include "wersja.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ private slots:
         };
         QTest::newRow("--help") << "--help" << pomoc;
         QTest::newRow("-h") << "-h" << pomoc;
-        QTest::newRow("--version") << "--version" << QStringList{QStringLiteral("melvan3d " WERSJA)};
+        QTest::newRow("--version") << "--version" << QStringList{QStringLiteral("melvan3d " MELVAN_WERSJA)};
     }
 
     // No display at all: a program that built its application here would

@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(skladnik<QFrame>(okno, "Panel1")->geometry(), QRect(8, 8, 185, 41));
     }
 
-    void tekst_bledu_data() {
+    void tekst_okna_bledu_data() {
         QTest::addColumn<QString>("komunikat");
         QTest::addColumn<QString>("tekst");
         QTest::newRow("litera") << "Invalid numeric input" << "Invalid numeric input.";
@@ -312,10 +312,10 @@ private slots:
         QTest::newRow("pusty") << "" << "";
     }
 
-    void tekst_bledu() {
+    void tekst_okna_bledu() {
         QFETCH(QString, komunikat);
         QFETCH(QString, tekst);
-        QCOMPARE(::tekst_bledu(komunikat), tekst);
+        QCOMPARE(::tekst_okna_bledu(komunikat), tekst);
     }
 
     // An exception leaving any handler is shown once and the program goes
