@@ -8,11 +8,13 @@ packages=(
   cmake make g++
   # The sanitizer build and the fuzzer (clang only recommends their libraries).
   clang libclang-rt-14-dev
+  # The tree's formatting (.clang-format) and its check in the tests.
+  clang-format
   # GoogleTest (gtest_main; its sources come along as a dependency).
   libgtest-dev
   # GL headers, and Mesa's software GL for the viewer under Xvfb.
   libgl-dev libgl1-mesa-dri libglx-mesa0
-  # Qt Widgets, OpenGLWidgets and Test; Qt OpenGL.
+  # Qt Widgets and Test; Qt OpenGL.
   qt6-base-dev libqt6opengl6-dev
   # Qt's own texts in Polish (qtbase_pl.qm): the open dialog, the boxes.
   qt6-translations-l10n

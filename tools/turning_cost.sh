@@ -12,6 +12,8 @@
 # map, each beside a bare GLX clear and swap of the maximised client's size
 # (bench/gola_klatka.c) on the same display:
 #   tools/turning_cost.sh --beside OTHER_BUILD_DIR [build dir]
+# MELVAN_RDZENIE=0,1 runs the viewers and the bare program on those CPUs
+# alone (taskset), as on a machine of that many cores.
 # Needs xdotool (tools/setup.sh installs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,7 @@ if [ "${1:-}" = "--na-ekranie" ]; then
   shift 4
   klatki=$(mktemp)
   MELVAN_LICZNIK_KLATEK="$klatki" LD_PRELOAD="$licznik" QT_QPA_PLATFORM=xcb \
-    "$program" "$@" >/dev/null 2>&1 &
+    ${MELVAN_RDZENIE:+taskset -c "$MELVAN_RDZENIE"} "$program" "$@" >/dev/null 2>&1 &
   przegladarka=$!
   trap 'kill "$przegladarka" 2>/dev/null || true; rm -f "$klatki"' EXIT
   okno=$(xdotool search --sync --onlyvisible --name 'Tolvar Systems' | head -n 1)
@@ -92,7 +94,7 @@ if [ -n "$inna" ]; then
   cc -O2 -o "$tmp/gola" bench/gola_klatka.c -lGL -lX11
   # The maximised window's client under the display's window manager.
   read -r gola_cpu gola_sciana gola_klatek < <(bash tools/with-display.sh --private --screen 1920x1080x24 \
-    "$tmp/gola" 1920 1061 "$sekundy")
+    ${MELVAN_RDZENIE:+taskset -c "$MELVAN_RDZENIE"} "$tmp/gola" 1920 1061 "$sekundy")
   echo "| viewer | map | step | CPU per frame | wall per frame | frames in ${sekundy} s | CPU over the bare frame | frames over the other build's |"
   echo "|---|---|---|---|---|---|---|---|"
   awk -v c="$gola_cpu" -v s="$gola_sciana" -v n="$gola_klatek" \

@@ -206,7 +206,8 @@ void TOpenGL::utworz_menu() {
         {&T::Ustawienia1, "Ustawienia1", "Ustawienia"},
         {&T::Pomoc1, "Pomoc1", "Pomoc"},
     };
-    // In the menus' order, each menu's items in their order.
+    // In the menus' order, each menu's items in their order; a row a line.
+    // clang-format off
     static constexpr pozycja_menu pozycje[] = {
         {&T::Plik1, &T::Otwrzmapcyfrow1, "Otwrzmapcyfrow1", "Otwórz mapę cyfrową", polecenie, zadna, &T::Otwrzmapcyfrow1Click},
         {&T::Plik1, &T::N1, "N1", "", separator, zadna, nullptr},
@@ -228,6 +229,7 @@ void TOpenGL::utworz_menu() {
         {&T::Pomoc1, &T::N3, "N3", "", separator, zadna, nullptr},
         {&T::Pomoc1, &T::Oprogramie1, "Oprogramie1", "O programie...", polecenie, zadna, &T::Oprogramie1Click},
     };
+    // clang-format on
 
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));

@@ -28,22 +28,23 @@ if command -v update-mime-database >/dev/null; then
 fi
 
 # The launcher beside a stand-in viewer that writes down each start: its
-# arguments, one to a line, and a blank line after them.
-mkdir "$tmp/stub"
+# arguments, one to a line, and a blank line after them, in a file of its own
+# that appears whole (viewers started side by side write at the same time).
+mkdir "$tmp/stub" "$tmp/starty"
 cp "$tmp/usr/bin/melvan3d-open" "$tmp/stub/"
-printf '#!/bin/sh\n{ echo "$#"; for a in "$@"; do printf "%%s\\n" "$a"; done; echo; } >>"%s"\n' \
-  "$tmp/starty" >"$tmp/stub/melvan3d"
+printf '#!/bin/sh\n{ echo "$#"; for a in "$@"; do printf "%%s\\n" "$a"; done; echo; } >"%s/.$$" && mv "%s/.$$" "%s/start.$$"\n' \
+  "$tmp/starty" "$tmp/starty" "$tmp/starty" >"$tmp/stub/melvan3d"
 chmod +x "$tmp/stub/melvan3d"
 # What the viewers were started with, each start one record, in any order
 # (text maps start in the background), once n starts are written.
 starty() {
   local n="$1" i
   for i in $(seq 1 100); do
-    [ "$(grep -c '^$' "$tmp/starty" 2>/dev/null || true)" -ge "$n" ] && break
+    [ "$(find "$tmp/starty" -name 'start.*' | wc -l)" -ge "$n" ] && break
     sleep 0.1
   done
-  awk -v RS= -v ORS='\0' '{ print }' "$tmp/starty" | sort -z | tr '\0' '#'
-  rm -f "$tmp/starty"
+  find "$tmp/starty" -name 'start.*' -exec cat {} + | awk -v RS= -v ORS='\0' '{ print }' | sort -z | tr '\0' '#'
+  rm -f "$tmp/starty"/start.*
 }
 otworz() { "$tmp/stub/melvan3d-open" "$@"; }
 sciezka="$tmp/Mapy łąk/it's a \"map\" \$HOME.ckrv"
