@@ -22,7 +22,8 @@ constexpr int wysokosc = 293;
 
 // "MS Sans Serif" at a pixel height; where the face is missing, the nearest
 // sans-serif face of that height.
-QFont czcionka(int piksele, bool pogrubiona) {
+QFont czcionka(int piksele, bool pogrubiona)
+{
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(piksele);
@@ -40,7 +41,8 @@ struct Wiersz {
     const char* tekst;
 };
 
-QLabel* etykieta(QWidget* rodzic, const Wiersz& w) {
+QLabel* etykieta(QWidget* rodzic, const Wiersz& w)
+{
     auto* e = new QLabel(rodzic);
     e->setObjectName(QString::fromLatin1(w.nazwa));
     e->setTextFormat(Qt::PlainText);
@@ -58,14 +60,14 @@ QLabel* etykieta(QWidget* rodzic, const Wiersz& w) {
 
 }  // namespace
 
-TOprogzie::TOprogzie(QWidget* parent) : QDialog(parent) {
+TOprogzie::TOprogzie(QWidget* parent) : QDialog(parent)
+{
     zaladuj_zasoby();
     setObjectName(QStringLiteral("Oprogzie"));
     setWindowTitle(QStringLiteral("O programie..."));
     // A dialog border with a close box only: no resizing, no help button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     setModal(false);
     setFixedSize(szerokosc, wysokosc);
     setFont(czcionka(11, false));
@@ -79,12 +81,9 @@ TOprogzie::TOprogzie(QWidget* parent) : QDialog(parent) {
     const QColor czarny(0, 0, 0);
     Label1 = etykieta(this, {"Label1", 8, 16, 13, true, {}, "Melvan 3D – trójwymiarowa przeglądarka"});
     Label3 = etykieta(this, {"Label3", 24, 16, 13, true, {}, "cyfrowych map terenu"});
-    Label7 = etykieta(this, {"Label7", 63, 16, 8, false, szary,
-                             "Moduł 1: pozyskiwanie danych wysokościowych"});
-    Label5 = etykieta(this, {"Label5", 80, 17, 11, false, szary,
-                             "Moduł 2: przygotowanie map cyfrowych terenu"});
-    Label6 = etykieta(this, {"Label6", 99, 16, 13, true, czarny,
-                             "Moduł 3: Melvan 3D – przeglądarka map"});
+    Label7 = etykieta(this, {"Label7", 63, 16, 8, false, szary, "Moduł 1: pozyskiwanie danych wysokościowych"});
+    Label5 = etykieta(this, {"Label5", 80, 17, 11, false, szary, "Moduł 2: przygotowanie map cyfrowych terenu"});
+    Label6 = etykieta(this, {"Label6", 99, 16, 13, true, czarny, "Moduł 3: Melvan 3D – przeglądarka map"});
     Label4 = etykieta(this, {"Label4", 208, 16, 13, true, {}, wersja_oprogramowania});
     Label2 = etykieta(this, {"Label2", 240, 16, 13, true, {}, "Opracował zespół Melvan 3D"});
 
@@ -96,13 +95,15 @@ TOprogzie::TOprogzie(QWidget* parent) : QDialog(parent) {
     connect(SpeedButton1, &QToolButton::clicked, this, &TOprogzie::SpeedButton1Click);
 }
 
-void TOprogzie::setVisible(bool widoczne) {
+void TOprogzie::setVisible(bool widoczne)
+{
     if (widoczne && !isVisible())
         wysrodkuj();
     QDialog::setVisible(widoczne);
 }
 
-void TOprogzie::wysrodkuj() {
+void TOprogzie::wysrodkuj()
+{
     const QWidget* nad = parentWidget() ? parentWidget()->window() : nullptr;
     if (!nad || !nad->isVisible())
         return;
@@ -111,20 +112,20 @@ void TOprogzie::wysrodkuj() {
     QSize rozmiar = frameGeometry().size();
     if (!testAttribute(Qt::WA_WState_Created) || rozmiar == size())
         rozmiar = size() + (nad->frameGeometry().size() - nad->size());
-    QPoint lewy_gorny = nad->frameGeometry().center() -
-                        QPoint(rozmiar.width() / 2, rozmiar.height() / 2);
+    QPoint lewy_gorny = nad->frameGeometry().center() - QPoint(rozmiar.width() / 2, rozmiar.height() / 2);
     // A main window partly off the screen does not take this one with it.
     if (const QScreen* ekran = nad->screen()) {
         const QRect obszar = ekran->availableGeometry();
-        lewy_gorny.setX(std::clamp(lewy_gorny.x(), obszar.left(),
-                                   std::max(obszar.left(), obszar.right() + 1 - rozmiar.width())));
-        lewy_gorny.setY(std::clamp(lewy_gorny.y(), obszar.top(),
-                                   std::max(obszar.top(), obszar.bottom() + 1 - rozmiar.height())));
+        lewy_gorny.setX(
+            std::clamp(lewy_gorny.x(), obszar.left(), std::max(obszar.left(), obszar.right() + 1 - rozmiar.width())));
+        lewy_gorny.setY(
+            std::clamp(lewy_gorny.y(), obszar.top(), std::max(obszar.top(), obszar.bottom() + 1 - rozmiar.height())));
     }
     move(lewy_gorny);
 }
 
-void TOprogzie::showEvent(QShowEvent* zdarzenie) {
+void TOprogzie::showEvent(QShowEvent* zdarzenie)
+{
     QDialog::showEvent(zdarzenie);
     if (!zdarzenie->spontaneous())
         FormShow();

@@ -26,8 +26,8 @@ int main(int argc, char** argv)
     Display* ekran = XOpenDisplay(NULL);
     if (!ekran)
         return 1;
-    int cechy[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                   GLX_DEPTH_SIZE, 16, None};
+    int cechy[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+                   8,        GLX_DEPTH_SIZE,   16,           None};
     XVisualInfo* wyglad = glXChooseVisual(ekran, DefaultScreen(ekran), cechy);
     if (!wyglad)
         return 1;

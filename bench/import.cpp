@@ -120,7 +120,8 @@ int main(int argc, char** argv)
     GDALAllRegister();
     import_rastra::zarejestruj_import_rastrow();
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("melvan-import-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("melvan-import-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path wyjscie =
         std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : folder;
@@ -131,13 +132,14 @@ int main(int argc, char** argv)
         std::string sciezka;
     };
     const std::vector<plik> pliki{{"SRTM 1\" tile, 3601 x 3601 Int16 .hgt", (folder / "N49E020.hgt").string()},
-                                 {"4097 x 4097 Int16 GeoTIFF, DEFLATE, 256 tiles", (folder / "teren.tif").string()}};
+                                  {"4097 x 4097 Int16 GeoTIFF, DEFLATE, 256 tiles", (folder / "teren.tif").string()}};
     zapisz_hgt(pliki[0].sciezka, 3601);
     zapisz_geotiff(pliki[1].sciezka, 4097);
 
-    std::printf("Raster import, median of %d runs (CPU: all threads; peer: gdal_translate -of ENVI to %s)\n\n",
-                razy, wyjscie.c_str());
-    std::printf("| file | size | ours CPU | ours wall | gdal_translate CPU | gdal_translate wall | CPU ratio | wall ratio |\n");
+    std::printf("Raster import, median of %d runs (CPU: all threads; peer: gdal_translate -of ENVI to %s)\n\n", razy,
+                wyjscie.c_str());
+    std::printf(
+        "| file | size | ours CPU | ours wall | gdal_translate CPU | gdal_translate wall | CPU ratio | wall ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const plik& p : pliki) {
         nasz_import(p.sciezka);  // the file in the page cache, GDAL's drivers warm
@@ -154,8 +156,9 @@ int main(int argc, char** argv)
     // files: one run, the two interleaved.
     const std::string tif = (folder / "N49E020.tif").string();
     zapisz_geotiff(tif, 3601);
-    const std::vector<plik> duze{{"3601 x 3601 Int16 GeoTIFF, DEFLATE, 256 tiles", tif},
-                                 {"10801 x 10801 mosaic, .vrt of 9 SRTM 1\" tiles", zapisz_mozaike(folder.string(), 3, 3601)}};
+    const std::vector<plik> duze{
+        {"3601 x 3601 Int16 GeoTIFF, DEFLATE, 256 tiles", tif},
+        {"10801 x 10801 mosaic, .vrt of 9 SRTM 1\" tiles", zapisz_mozaike(folder.string(), 3, 3601)}};
     const auto w_procesie = [] { import_rastra::zarejestruj_import_rastrow(); };
     // The reader started ahead and ready, as the program has it for the map
     // on its command line; its start's CPU is counted with the load's.
@@ -194,9 +197,9 @@ int main(int argc, char** argv)
         const double mib = 1024.0 * 1024.0;
         std::printf("| %s | %.0f ms | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.0f ms | %.0f MiB | %.0f MiB | %.2f× | "
                     "%.2f× |\n",
-                    p.opis, mediana(wp) * 1e3, mediana(ws) * 1e3, sw.wlasny / mib, mediana(cp) * 1e3,
-                    mediana(st) * 1e3, mediana(cs) * 1e3, sc.wlasny / mib, sc.czytnika / mib,
-                    mediana(cp) / mediana(wp), mediana(cs) / mediana(ws));
+                    p.opis, mediana(wp) * 1e3, mediana(ws) * 1e3, sw.wlasny / mib, mediana(cp) * 1e3, mediana(st) * 1e3,
+                    mediana(cs) * 1e3, sc.wlasny / mib, sc.czytnika / mib, mediana(cp) / mediana(wp),
+                    mediana(cs) / mediana(ws));
     }
     std::printf("\nRatios are the reader's over the in-process import's. The reader's CPU includes its own "
                 "start (loading GDAL's libraries and drivers, which the viewer's own process no longer does).\n");

@@ -38,8 +38,8 @@ inline void zapisz_hgt(const std::string& sciezka, int bok)
 inline void zapisz_geotiff(const std::string& sciezka, int bok)
 {
     const char* opcje[] = {"TILED=YES", "COMPRESS=DEFLATE", "BLOCKXSIZE=256", "BLOCKYSIZE=256", nullptr};
-    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), bok, bok, 1, GDT_Int16,
-                                const_cast<char**>(opcje));
+    GDALDatasetH z =
+        GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), bok, bok, 1, GDT_Int16, const_cast<char**>(opcje));
     if (!z) {
         std::fprintf(stderr, "cannot create %s\n", sciezka.c_str());
         std::exit(1);

@@ -138,10 +138,11 @@ int main(int argc, char** argv)
 
         // Like the loader's first load, the loop reads into a grid it makes,
         // and its time counts that grid's allocation and first touch.
-        strumien.push_back(zmierz([] {}, [&] {
-            std::vector<std::int32_t> siatka(komorek);
-            suma_strumienia = wczytaj_strumieniem(wzor, siatka, bok);
-        }));
+        strumien.push_back(zmierz([] {},
+                                  [&] {
+                                      std::vector<std::int32_t> siatka(komorek);
+                                      suma_strumienia = wczytaj_strumieniem(wzor, siatka, bok);
+                                  }));
     }
 
     wypisz("obiekty::wczytaj_mape", loader, bajty_pliku, bajty_siatki);

@@ -58,13 +58,14 @@ public:
         // sin(a + b) and sin(a - b) from the tables.
         const double grzbiet = 180.0 * (sin_c211_[c] * cos_r211_[r] + cos_c211_[c] * sin_r211_[r]);
         const double pagorki = 60.0 * (sin_c47_[c] * cos_r47_[r] - cos_c47_[c] * sin_r47_[r]);
-        const auto szum = static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25;
+        const auto szum =
+            static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25;
         return static_cast<std::int32_t>(450.0 + fala + std::abs(grzbiet) + pagorki) + szum;
     }
 
 private:
-    std::vector<double> sin_c613_, cos_r457_, sin_c211_, cos_c211_, sin_r211_, cos_r211_,
-        sin_c47_, cos_c47_, sin_r47_, cos_r47_;
+    std::vector<double> sin_c613_, cos_r457_, sin_c211_, cos_c211_, sin_r211_, cos_r211_, sin_c47_, cos_c47_, sin_r47_,
+        cos_r47_;
 };
 
 // The generated map of bok x bok cells written to sciezka, streamed by the

@@ -97,10 +97,7 @@ void ustaw_pamiec(std::size_t budzet_widoku)
     ustaw_granice({pod_sanitizerem ? 0 : granica, pod_sanitizerem ? 0 : granica, najwiecej_plikow});
 }
 
-void wyslij_postep(double ulamek)
-{
-    wyslij_lub_zakoncz(wiadomosc(rodzaj::postep).dodaj(ulamek));
-}
+void wyslij_postep(double ulamek) { wyslij_lub_zakoncz(wiadomosc(rodzaj::postep).dodaj(ulamek)); }
 
 void wyslij_raster(obiekty::mapa_rastra& mapa)
 {
@@ -162,11 +159,8 @@ void obsluz(rodzaj r, wiadomosc& w, std::vector<std::string>& nazwy)
             wyslij_raster(mapa);
             break;
         }
-        case rodzaj::spakowana:
-            wyslij_spakowana(nazwa);
-            break;
-        default:
-            break;
+        case rodzaj::spakowana: wyslij_spakowana(nazwa); break;
+        default: break;
         }
     } catch (const obiekty::blad_mapy& b) {
         wyslij_lub_zakoncz(wiadomosc(rodzaj::blad).dodaj(b.kod()).dodaj_tekst(b.what()));

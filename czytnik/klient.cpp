@@ -56,8 +56,9 @@ std::vector<pid_t> do_zebrania;
 // stays behind.
 bool zmienna_przekazywana(std::string_view z)
 {
-    static constexpr std::string_view nazwy[] = {"LANG=", "LANGUAGE=", "TZ=", "GDAL_DATA=", "PROJ_DATA=",
-                                                  "PROJ_LIB=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="};
+    static constexpr std::string_view nazwy[] = {
+        "LANG=",         "LANGUAGE=",      "TZ=",          "GDAL_DATA=", "PROJ_DATA=", "PROJ_LIB=",
+        "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="};
     if (z.substr(0, 3) == "LC_")
         return true;
     for (std::string_view n : nazwy)
@@ -140,10 +141,8 @@ public:
                 srodowisko.push_back(*z);
         srodowisko.push_back(nullptr);
         const std::string rodzic = std::to_string(::getpid());
-        char* argumenty[] = {const_cast<char*>(sciezka_programu.c_str()), const_cast<char*>(rodzic.c_str()),
-                             nullptr};
-        const int wynik =
-            ::posix_spawn(&pid_, sciezka_programu.c_str(), &akcje, &cechy, argumenty, srodowisko.data());
+        char* argumenty[] = {const_cast<char*>(sciezka_programu.c_str()), const_cast<char*>(rodzic.c_str()), nullptr};
+        const int wynik = ::posix_spawn(&pid_, sciezka_programu.c_str(), &akcje, &cechy, argumenty, srodowisko.data());
         posix_spawn_file_actions_destroy(&akcje);
         posix_spawnattr_destroy(&cechy);
         ::close(para[1]);
@@ -343,9 +342,9 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     const auto k = w.wez<std::uint64_t>(), r = w.wez<std::uint64_t>();
     const auto mk = w.wez<std::uint64_t>(), mr = w.wez<std::uint64_t>();
     const auto informacja = w.wez_tekst(najdluzszy_tekst);
-    if (fd < 0 || !wiersze || !kolumny || !skala || !odniesienie || !skala_widoku || !proporcja || !pasma || !k ||
-        !r || !mk || !mr || !informacja || *wiersze < 1 || *kolumny < 1 || !std::isfinite(*skala) ||
-        *skala == 0.0 || !std::isfinite(*odniesienie) || !std::isfinite(*skala_widoku) || *skala_widoku <= 0.0 ||
+    if (fd < 0 || !wiersze || !kolumny || !skala || !odniesienie || !skala_widoku || !proporcja || !pasma || !k || !r ||
+        !mk || !mr || !informacja || *wiersze < 1 || *kolumny < 1 || !std::isfinite(*skala) || *skala == 0.0 ||
+        !std::isfinite(*odniesienie) || !std::isfinite(*skala_widoku) || *skala_widoku <= 0.0 ||
         !std::isfinite(*proporcja) || *proporcja <= 0.0)
         zla_odpowiedz(nazwa);
     // The grid's size and the budget, as for any new grid.
@@ -471,7 +470,8 @@ std::string program_czytnika(const std::string& wlasny)
     const fs::path folder = fs::path(wlasny).parent_path();
     // Installed: where the build put helper programs, relative to the
     // program's own folder; in a build tree: the reader's target folder.
-    for (const fs::path& p : {folder / MELVAN_CZYTNIK_OBOK / "melvan3d-czytnik", folder / "../czytnik/melvan3d-czytnik"}) {
+    for (const fs::path& p :
+         {folder / MELVAN_CZYTNIK_OBOK / "melvan3d-czytnik", folder / "../czytnik/melvan3d-czytnik"}) {
         std::error_code blad;
         if (fs::is_regular_file(p, blad))
             return p.lexically_normal().string();

@@ -34,9 +34,9 @@ pid_t proces_czytnika();
 // threads, the part of it spent starting (up to its first word), and its
 // peak resident size.
 struct zuzycie_czytnika {
-    double procesor = 0.0;  // seconds
-    double start = 0.0;     // seconds
-    std::size_t szczyt = 0; // bytes
+    double procesor = 0.0;   // seconds
+    double start = 0.0;      // seconds
+    std::size_t szczyt = 0;  // bytes
 };
 zuzycie_czytnika zuzycie_ostatniego();
 

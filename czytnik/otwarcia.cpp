@@ -48,10 +48,10 @@ std::set<std::string>& przepuszczone()
 // no file of the user's either.
 bool systemowy(std::string_view p)
 {
-    static constexpr std::string_view drzewa[] = {"/usr/",         "/lib/",         "/lib64/",      "/lib32/",
-                                                  "/etc/",         "/sys/",         "/proc/self/",  "/proc/thread-self/",
-                                                  "/proc/sys/",    "/var/lib/"};
-    static constexpr std::string_view pliki[] = {"/dev/null",     "/dev/urandom", "/dev/random",
+    static constexpr std::string_view drzewa[] = {"/usr/",      "/lib/",    "/lib64/",     "/lib32/",
+                                                  "/etc/",      "/sys/",    "/proc/self/", "/proc/thread-self/",
+                                                  "/proc/sys/", "/var/lib/"};
+    static constexpr std::string_view pliki[] = {"/dev/null",     "/dev/urandom",  "/dev/random",
                                                  "/proc/meminfo", "/proc/cpuinfo", "/proc/stat"};
     for (std::string_view d : drzewa)
         if (p.substr(0, d.size()) == d)

@@ -25,9 +25,9 @@ enum class rodzaj : std::uint32_t {
     // The viewer's requests. Names come first, one nazwa each; then the
     // request itself, with the memory budget for the grid.
     nazwa = 1,
-    rozpoznaj,   // the last name: a raster, or an archive of them?
-    wczytaj,     // the names as one map
-    spakowana,   // the last name: a text map packed in an archive?
+    rozpoznaj,  // the last name: a raster, or an archive of them?
+    wczytaj,    // the names as one map
+    spakowana,  // the last name: a text map packed in an archive?
     // The reader's answers.
     witaj = 100,  // started and confined: what holds (stan_zamkniecia), the CPU it took
     postep,       // how far the request has come

@@ -186,30 +186,79 @@ struct wywolanie {
 // Refused outright with EPERM.
 constexpr wywolanie odmowy[] = {
     // The network: the reader talks to the viewer over the socket it got.
-    {"socket", -1}, {"socketpair", -1}, {"connect", -1}, {"bind", -1}, {"listen", -1}, {"accept", -1},
+    {"socket", -1},
+    {"socketpair", -1},
+    {"connect", -1},
+    {"bind", -1},
+    {"listen", -1},
+    {"accept", -1},
     {"accept4", -1},
     // Other processes' memory and descriptors.
-    {"ptrace", -1}, {"process_vm_readv", -1}, {"process_vm_writev", -1}, {"pidfd_getfd", -1},
+    {"ptrace", -1},
+    {"process_vm_readv", -1},
+    {"process_vm_writev", -1},
+    {"pidfd_getfd", -1},
     // Programs.
-    {"execve", -1}, {"execveat", -1},
+    {"execve", -1},
+    {"execveat", -1},
     // Mounts and namespaces; the new mount calls reach what mount does.
-    {"mount", -1}, {"umount2", -1}, {"pivot_root", -1}, {"chroot", -1}, {"unshare", -1}, {"setns", -1},
-    {"fsopen", -1}, {"fsconfig", -1}, {"fsmount", -1}, {"fspick", -1}, {"move_mount", -1}, {"open_tree", -1},
-    {"open_tree_attr", 467}, {"mount_setattr", -1},
+    {"mount", -1},
+    {"umount2", -1},
+    {"pivot_root", -1},
+    {"chroot", -1},
+    {"unshare", -1},
+    {"setns", -1},
+    {"fsopen", -1},
+    {"fsconfig", -1},
+    {"fsmount", -1},
+    {"fspick", -1},
+    {"move_mount", -1},
+    {"open_tree", -1},
+    {"open_tree_attr", 467},
+    {"mount_setattr", -1},
     // The kernel's wider surfaces.
-    {"bpf", -1}, {"perf_event_open", -1}, {"keyctl", -1}, {"add_key", -1}, {"request_key", -1},
-    {"userfaultfd", -1}, {"io_uring_setup", -1}, {"io_uring_enter", -1}, {"io_uring_register", -1},
-    {"kexec_load", -1}, {"kexec_file_load", -1}, {"init_module", -1}, {"finit_module", -1},
-    {"delete_module", -1}, {"open_by_handle_at", -1}, {"name_to_handle_at", -1},
+    {"bpf", -1},
+    {"perf_event_open", -1},
+    {"keyctl", -1},
+    {"add_key", -1},
+    {"request_key", -1},
+    {"userfaultfd", -1},
+    {"io_uring_setup", -1},
+    {"io_uring_enter", -1},
+    {"io_uring_register", -1},
+    {"kexec_load", -1},
+    {"kexec_file_load", -1},
+    {"init_module", -1},
+    {"finit_module", -1},
+    {"delete_module", -1},
+    {"open_by_handle_at", -1},
+    {"name_to_handle_at", -1},
     // Writes of metadata, which Landlock does not handle: modes (set-user-ID
     // bits), owners, extended attributes (file capabilities), times.
-    {"chmod", -1}, {"fchmod", -1}, {"fchmodat", -1}, {"fchmodat2", 452}, {"chown", -1}, {"fchown", -1},
-    {"lchown", -1}, {"fchownat", -1}, {"setxattr", -1}, {"lsetxattr", -1}, {"fsetxattr", -1},
-    {"setxattrat", 463}, {"removexattr", -1}, {"lremovexattr", -1}, {"fremovexattr", -1},
-    {"removexattrat", 466}, {"utime", -1}, {"utimes", -1}, {"futimesat", -1}, {"utimensat", -1},
+    {"chmod", -1},
+    {"fchmod", -1},
+    {"fchmodat", -1},
+    {"fchmodat2", 452},
+    {"chown", -1},
+    {"fchown", -1},
+    {"lchown", -1},
+    {"fchownat", -1},
+    {"setxattr", -1},
+    {"lsetxattr", -1},
+    {"fsetxattr", -1},
+    {"setxattrat", 463},
+    {"removexattr", -1},
+    {"lremovexattr", -1},
+    {"fremovexattr", -1},
+    {"removexattrat", 466},
+    {"utime", -1},
+    {"utimes", -1},
+    {"futimesat", -1},
+    {"utimensat", -1},
     // Truncation by name: Landlock handles it only from ABI 3, and Debian
     // 12's own kernel has ABI 2.
-    {"truncate", -1}, {"creat", -1},
+    {"truncate", -1},
+    {"creat", -1},
 };
 
 // New namespaces by clone; unshare and setns are refused whole.
@@ -258,7 +307,7 @@ bool wgraj_filtr()
     for (const wywolanie& w : odmowy)
         dobrze = dobrze && dodaj(filtr, odmowa, numer_wywolania(w.nazwa, w.numer));
 
-    // s390 takes the stack before the flags.
+        // s390 takes the stack before the flags.
 #if defined(__s390__) || defined(__s390x__)
     constexpr unsigned flagi_clone = 1;
 #else
@@ -333,15 +382,9 @@ void odbierz_uprawnienia(stan_zamkniecia& s)
     s.bez_zrzutu = niezrzucalny && ::setrlimit(RLIMIT_CORE, &bez_rdzenia) == 0;
 }
 
-void zamknij_landlock(stan_zamkniecia& s)
-{
-    naloz_landlock(s);
-}
+void zamknij_landlock(stan_zamkniecia& s) { naloz_landlock(s); }
 
-void zaladuj_filtr(stan_zamkniecia& s)
-{
-    s.seccomp = wgraj_filtr();
-}
+void zaladuj_filtr(stan_zamkniecia& s) { s.seccomp = wgraj_filtr(); }
 
 }  // namespace warstwy
 

@@ -93,11 +93,10 @@ bool konczy_sie(const std::string& s, std::string_view koncowka)
 {
     if (s.size() < koncowka.size())
         return false;
-    return std::equal(koncowka.begin(), koncowka.end(), s.end() - static_cast<std::ptrdiff_t>(koncowka.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
+    return std::equal(
+        koncowka.begin(), koncowka.end(), s.end() - static_cast<std::ptrdiff_t>(koncowka.size()), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
 }
 
 // A packed member read through GDAL's virtual file system. Its progress is
@@ -106,10 +105,7 @@ bool konczy_sie(const std::string& s, std::string_view koncowka)
 class spakowany_plik : public obiekty::zrodlo_bajtow {
 public:
     spakowany_plik(VSILFILE* plik, std::size_t rozmiar, std::string nazwa, std::uint64_t rozmiar_archiwum)
-        : plik_(plik),
-          rozmiar_(rozmiar),
-          nazwa_(std::move(nazwa)),
-          rozmiar_archiwum_(rozmiar_archiwum),
+        : plik_(plik), rozmiar_(rozmiar), nazwa_(std::move(nazwa)), rozmiar_archiwum_(rozmiar_archiwum),
           przeczytane_przed_(przeczytane_bajty())
     {
     }

@@ -33,8 +33,8 @@ bool komorki_czytelne(GDALRasterBandH pasmo, int x, int y, int kolumn, int wiers
         const int h = std::min(n * czynnik, y + wierszy - y0);
         if (GDALRasterIO(pasmo, GF_Read, x, y0, kolumn, h, wartosci.data(), szerokosc, n, GDT_Float64, 0, 0) !=
                 CE_None ||
-            (maska && GDALRasterIO(maska, GF_Read, x, y0, kolumn, h, bajty.data(), szerokosc, n, GDT_Byte, 0, 0) !=
-                          CE_None))
+            (maska &&
+             GDALRasterIO(maska, GF_Read, x, y0, kolumn, h, bajty.data(), szerokosc, n, GDT_Byte, 0, 0) != CE_None))
             return false;
     }
     return true;

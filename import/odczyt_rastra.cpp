@@ -44,11 +44,10 @@ void czytaj_pasami(const odczyt& o, obiekty::siatka_wysokosci& siatka, zapis_kom
         INIT_RASTERIO_EXTRA_ARG(dodatkowe);
         dodatkowe.pfnProgress = &postep_gdal;
         dodatkowe.pProgressData = &zakres;
-        const CPLErr wynik =
-            calkowite ? GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, zapis.komorka(y0, 0), o.C, n, GDT_Int32,
-                                       sizeof(std::int32_t), krok_siatki, &dodatkowe)
-                      : GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, wartosci.data(), o.C, n, GDT_Float64, 0, 0,
-                                       &dodatkowe);
+        const CPLErr wynik = calkowite ? GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, zapis.komorka(y0, 0), o.C, n,
+                                                        GDT_Int32, sizeof(std::int32_t), krok_siatki, &dodatkowe)
+                                       : GDALRasterIOEx(o.pasmo, GF_Read, 0, y, o.C, n, wartosci.data(), o.C, n,
+                                                        GDT_Float64, 0, 0, &dodatkowe);
         if (wynik != CE_None ||
             (o.maska && GDALRasterIO(o.maska, GF_Read, 0, y, o.C, n, maska.data(), o.C, n, GDT_Byte, 0, 0) != CE_None))
             blad.zglos(0, y, o.C, n);
@@ -97,11 +96,10 @@ void czytaj_blokami(const odczyt& o, zapis_komorek& zapis, const blad_odczytu& b
             const std::size_t n = w_gore(x_konca - x0, k);
             if (GDALReadBlock(o.pasmo, static_cast<int>(x_bloku / bx), static_cast<int>(y_bloku / by), blok.data()) !=
                     CE_None ||
-                (o.maska &&
-                 GDALRasterIO(o.maska, GF_Read, static_cast<int>(x_bloku), static_cast<int>(y_bloku),
-                              static_cast<int>(x_konca - x_bloku), static_cast<int>(y_konca - y_bloku), maska.data(),
-                              static_cast<int>(x_konca - x_bloku), static_cast<int>(y_konca - y_bloku), GDT_Byte, 0,
-                              0) != CE_None))
+                (o.maska && GDALRasterIO(o.maska, GF_Read, static_cast<int>(x_bloku), static_cast<int>(y_bloku),
+                                         static_cast<int>(x_konca - x_bloku), static_cast<int>(y_konca - y_bloku),
+                                         maska.data(), static_cast<int>(x_konca - x_bloku),
+                                         static_cast<int>(y_konca - y_bloku), GDT_Byte, 0, 0) != CE_None))
                 blad.zglos(static_cast<int>(x_bloku), static_cast<int>(y_bloku), static_cast<int>(x_konca - x_bloku),
                            static_cast<int>(y_konca - y_bloku));
             for (std::size_t y = pierwsza(y_bloku); y < y_konca; y += k) {
@@ -150,8 +148,8 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     if (C < 2 || R < 2)
         obiekty::zglos_blad(obiekty::kod_za_maly_raster, nazwa);
     const odczyt o = wybierz_odczyt(pasmo, C, R);
-    const auto [k1, w1] = obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn),
-                                                  static_cast<std::int32_t>(o.wierszy));
+    const auto [k1, w1] =
+        obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn), static_cast<std::int32_t>(o.wierszy));
 
     // The new grid is built aside; the model's own is replaced only once
     // nothing can fail any more.

@@ -26,8 +26,7 @@ void zarejestruj_sterowniki()
     std::call_once(raz, [] {
         // The drivers of servers only; straz_plikow.h keeps every other one
         // to local files.
-        CPLSetConfigOption("GDAL_SKIP",
-                           "HTTP WMS WMTS WCS DAAS EEDAI PLMOSAIC OGCAPI STACTA STACIT NGW PostGISRaster");
+        CPLSetConfigOption("GDAL_SKIP", "HTTP WMS WMTS WCS DAAS EEDAI PLMOSAIC OGCAPI STACTA STACIT NGW PostGISRaster");
         // Reading a large .gz through would leave a ".properties" file beside
         // the user's own (the guard refuses every write, and GDAL would say
         // so).

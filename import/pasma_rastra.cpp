@@ -19,10 +19,7 @@ constexpr std::size_t rozmiar_probki = std::size_t{1} << 20;
 // cells have.
 constexpr std::int64_t najdalej_od_celu = 32;
 
-std::int32_t w_zakresie(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp(v, najmniejsza, najwieksza));
-}
+std::int32_t w_zakresie(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, najmniejsza, najwieksza)); }
 
 bool wazna(const obiekty::maska_brakow& brak, std::size_t kolumna, std::size_t wiersz)
 {
@@ -97,15 +94,13 @@ pasma_wysokosci wyznacz_pasma(const komorki_rastra& komorki, const obiekty::mask
     } else {
         const std::int64_t cel = std::max(kwantyl(probka, 0.05), mn + 1);
         const std::int64_t zasieg = std::clamp<std::int64_t>((mx - mn) / 50, 1, najdalej_od_celu);
-        t0 = std::min(rzadka_wysokosc(komorki, std::max(cel - zasieg, mn + 1), cel + zasieg, cel),
-                      najwieksza - 3);
+        t0 = std::min(rzadka_wysokosc(komorki, std::max(cel - zasieg, mn + 1), cel + zasieg, cel), najwieksza - 3);
     }
 
     // The heights above it split into thirds of equal area: valleys, uplands,
     // mountains. Each band ends where the next begins; the bounds are
     // exclusive, so a band's lower bound is one below the height it starts at.
-    const std::span<const std::int32_t> powyzej(std::upper_bound(probka.begin(), probka.end(), t0),
-                                                probka.end());
+    const std::span<const std::int32_t> powyzej(std::upper_bound(probka.begin(), probka.end(), t0), probka.end());
     std::int64_t t1 = powyzej.empty() ? t0 + 1 : std::max(kwantyl(powyzej, 1.0 / 3.0), t0 + 1);
     std::int64_t t2 = powyzej.empty() ? t1 + 1 : std::max(kwantyl(powyzej, 2.0 / 3.0), t1 + 1);
     // wyzyny_do and gory_do divide the shades: never 0.

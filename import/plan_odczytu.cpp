@@ -17,8 +17,7 @@ GDALRasterBandH maska_pasma(GDALRasterBandH pasmo)
     return (GDALGetMaskFlags(pasmo) & (GMF_ALL_VALID | GMF_NODATA)) ? nullptr : GDALGetMaskBand(pasmo);
 }
 
-odczyt::odczyt(GDALRasterBandH p, int k, int czynnik)
-    : pasmo(p), maska(maska_pasma(p)), krok(k), krok_mapy(k * czynnik)
+odczyt::odczyt(GDALRasterBandH p, int k, int czynnik) : pasmo(p), maska(maska_pasma(p)), krok(k), krok_mapy(k * czynnik)
 {
     C = GDALGetRasterBandXSize(p);
     R = GDALGetRasterBandYSize(p);
@@ -30,7 +29,10 @@ odczyt::odczyt(GDALRasterBandH p, int k, int czynnik)
     typ = GDALGetRasterDataType(p);
 }
 
-std::size_t odczyt::rozmiar_typu() const { return static_cast<std::size_t>(std::max(GDALGetDataTypeSizeBytes(typ), 1)); }
+std::size_t odczyt::rozmiar_typu() const
+{
+    return static_cast<std::size_t>(std::max(GDALGetDataTypeSizeBytes(typ), 1));
+}
 
 std::size_t odczyt::wierszy_pasa() const
 {
@@ -43,16 +45,16 @@ std::size_t odczyt::wierszy_pasa() const
 std::size_t odczyt::potrzeba() const
 {
     const std::size_t komorek = kolumn * wierszy;
-    std::size_t bajtow = (kolumn + 1) * (wierszy + 1) * sizeof(std::int32_t) +
-                         obiekty::pamiec_rysowania_siatki(kolumn + 1, wierszy + 1);
+    std::size_t bajtow =
+        (kolumn + 1) * (wierszy + 1) * sizeof(std::int32_t) + obiekty::pamiec_rysowania_siatki(kolumn + 1, wierszy + 1);
     // The mask stays with the grid, the sample goes.
     bajtow += obiekty::maska_brakow::pamiec_na(kolumn + 1, wierszy + 1) +
               std::min(komorek, probka_pasm) * sizeof(std::int32_t);
     const bool podwojne = !calkowity(typ);
     if (krok == 1) {
         const std::size_t h = wierszy_pasa();
-        const std::size_t szerokosc = w_gore(static_cast<std::size_t>(C), static_cast<std::size_t>(blok_x)) *
-                                      static_cast<std::size_t>(blok_x);
+        const std::size_t szerokosc =
+            w_gore(static_cast<std::size_t>(C), static_cast<std::size_t>(blok_x)) * static_cast<std::size_t>(blok_x);
         bajtow += szerokosc * h * rozmiar_typu() + (podwojne ? static_cast<std::size_t>(C) * h * 8 : 0);
         if (maska)
             bajtow += 2 * szerokosc * h;

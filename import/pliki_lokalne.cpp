@@ -62,7 +62,7 @@ public:
         } else if (skad == SEEK_CUR) {
             pozycja_ += pozycja;
         } else if (skad == SEEK_END) {
-            struct stat st{};
+            struct stat st {};
             if (::fstat(fd_, &st) != 0)
                 return -1;
             pozycja_ = static_cast<vsi_l_offset>(st.st_size) + pozycja;
@@ -176,8 +176,8 @@ public:
             static_cast<int>(::syscall(SYS_openat, AT_FDCWD, nazwa, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd < 0)
             return nullptr;
-        struct stat st{};
-        struct statfs sf{};
+        struct stat st {};
+        struct statfs sf {};
         const rodzaj_obiektu r =
             ::fstat(fd, &st) == 0 && ::fstatfs(fd, &sf) == 0 ? rodzaj_z_opisu(st, sf) : rodzaj_obiektu::zabroniony;
         if (r != rodzaj_obiektu::plik) {
@@ -244,8 +244,8 @@ private:
 // looked at.
 rodzaj_obiektu rodzaj(const char* nazwa)
 {
-    struct stat st{};
-    struct statfs sf{};
+    struct stat st {};
+    struct statfs sf {};
     if (::stat(nazwa, &st) != 0 || ::statfs(nazwa, &sf) != 0)
         return rodzaj_obiektu::brak;
     return rodzaj_z_opisu(st, sf);

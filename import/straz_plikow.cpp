@@ -64,8 +64,8 @@ namespace {
 
 // Those kept: archives read in memory, memory, and parts of local files,
 // each reading its container through the local files handler.
-constexpr std::array<std::string_view, 6> dozwolone_wirtualne = {"/vsigzip/", "/vsimem/",  "/vsisparse/",
-                                                                   "/vsisubfile/", "/vsitar/", "/vsizip/"};
+constexpr std::array<std::string_view, 6> dozwolone_wirtualne = {"/vsigzip/",    "/vsimem/", "/vsisparse/",
+                                                                 "/vsisubfile/", "/vsitar/", "/vsizip/"};
 
 bool dozwolony_przedrostek(std::string_view nazwa)
 {
@@ -140,7 +140,7 @@ bool lokalny_obiekt_dozwolony(const std::string& nazwa, bool folder_tez)
 
 bool istnieje(const std::string& nazwa)
 {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(nazwa.c_str(), &st) == 0;
 }
 

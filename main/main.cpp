@@ -17,26 +17,26 @@
 
 namespace {
 
-const char tekst_pomocy[] =
-    "Użycie: melvan3d ['MAPA']\n"
-    "        melvan3d --kafle KAFEL [KAFEL...]\n"
-    "        melvan3d-open [PLIK...]\n"
-    "\n"
-    "Przeglądarka cyfrowych map terenu w 3D.\n"
-    "\n"
-    "Nazwa mapy ma jeden dodatkowy znak z każdej strony, który program odrzuca:\n"
-    "  melvan3d \"'maps/przyklad.ckrv'\"\n"
-    "Po --kafle każdy argument jest kaflem jednej mapy, taki jak jest:\n"
-    "  melvan3d --kafle N50E019.hgt N50E020.hgt\n"
-    "melvan3d-open przyjmuje zwykłe nazwy plików i sam podaje je w tej postaci.\n"
-    "\n"
-    "  -h, --help   ten tekst\n"
-    "  --version    wersja programu\n";
+const char tekst_pomocy[] = "Użycie: melvan3d ['MAPA']\n"
+                            "        melvan3d --kafle KAFEL [KAFEL...]\n"
+                            "        melvan3d-open [PLIK...]\n"
+                            "\n"
+                            "Przeglądarka cyfrowych map terenu w 3D.\n"
+                            "\n"
+                            "Nazwa mapy ma jeden dodatkowy znak z każdej strony, który program odrzuca:\n"
+                            "  melvan3d \"'maps/przyklad.ckrv'\"\n"
+                            "Po --kafle każdy argument jest kaflem jednej mapy, taki jak jest:\n"
+                            "  melvan3d --kafle N50E019.hgt N50E020.hgt\n"
+                            "melvan3d-open przyjmuje zwykłe nazwy plików i sam podaje je w tej postaci.\n"
+                            "\n"
+                            "  -h, --help   ten tekst\n"
+                            "  --version    wersja programu\n";
 
 // --help, -h and --version as the first argument are answered on standard
 // output with no window: the exact words only, so that a wrapped map name,
 // which always carries its extra characters, is never taken for one.
-bool odpowiedz_na_opcje(int argc, char* argv[]) {
+bool odpowiedz_na_opcje(int argc, char* argv[])
+{
     if (argc < 2)
         return false;
     const char* opcja = argv[1];
@@ -54,7 +54,8 @@ bool odpowiedz_na_opcje(int argc, char* argv[]) {
 #ifdef MELVAN_GDAL
 // Whether the map the command line names goes to the raster reader: tiles
 // do, and a wrapped name that is no ".ckrv" text map may.
-bool mapa_dla_czytnika(bool kafle, int argc, char* argv[]) {
+bool mapa_dla_czytnika(bool kafle, int argc, char* argv[])
+{
     if (kafle)
         return true;
     if (argc < 2)
@@ -75,7 +76,8 @@ bool mapa_dla_czytnika(bool kafle, int argc, char* argv[]) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     if (odpowiedz_na_opcje(argc, argv))
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     // Tiles given after znacznik_kafli are paths, not Qt's options: Qt sees

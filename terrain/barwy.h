@@ -57,7 +57,10 @@ inline barwa jasnoszara(std::int32_t h)
     return z_udzialow(g, g, g);
 }
 
-inline barwa niebieska_depresji(std::int32_t h) { return z_udzialow(0.0, 0.0, wzmocnienie - 0.5 * udzial(h, depresje_od)); }
+inline barwa niebieska_depresji(std::int32_t h)
+{
+    return z_udzialow(0.0, 0.0, wzmocnienie - 0.5 * udzial(h, depresje_od));
+}
 
 inline barwa zielona_doliny(std::int32_t h)
 {
@@ -100,21 +103,14 @@ inline void wybierz_barwy(std::int32_t h, Ustaw&& ustaw)
         if (gory_od < h && h < gory_do)
             ustaw(czerwona_gor(h));
         return;
-    case 1:
-        ustaw(h > doliny_od ? szara(h) : niebieska_depresji(h));
-        return;
+    case 1: ustaw(h > doliny_od ? szara(h) : niebieska_depresji(h)); return;
     case 2:
         // The lower limit is 0, not the valley band's own.
         ustaw(0 < h && h < doliny_do ? zielona_doliny(h) : szara(h));
         return;
-    case 3:
-        ustaw(wyzyny_od < h && h < wyzyny_do ? zolta_wyzyny(h) : jasnoszara(h));
-        return;
-    case 4:
-        ustaw(gory_od < h && h < gory_do ? czerwona_gor(h) : jasnoszara(h));
-        return;
-    default:
-        return;
+    case 3: ustaw(wyzyny_od < h && h < wyzyny_do ? zolta_wyzyny(h) : jasnoszara(h)); return;
+    case 4: ustaw(gory_od < h && h < gory_do ? czerwona_gor(h) : jasnoszara(h)); return;
+    default: return;
     }
 }
 

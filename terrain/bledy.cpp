@@ -75,31 +75,24 @@ bool tekst_nazywa_plik(int kod)
     case kod_awaria_czytnika:
     case kod_za_maly_raster:
     case kod_za_gleboko:
-    case kod_raster_nazywa_siebie:
-        return true;
-    default:
-        return false;
+    case kod_raster_nazywa_siebie: return true;
+    default: return false;
     }
 }
 
 void zglos_blad_systemu(int numer_bledu, const std::string& nazwa)
 {
     switch (numer_bledu) {
-    case ENOENT:
-        zglos_blad(kod_brak_pliku);
+    case ENOENT: zglos_blad(kod_brak_pliku);
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        zglos_blad(kod_zla_nazwa, nazwa);
+    case ELOOP: zglos_blad(kod_zla_nazwa, nazwa);
     case EMFILE:
-    case ENFILE:
-        zglos_blad(kod_za_duzo_plikow);
+    case ENFILE: zglos_blad(kod_za_duzo_plikow);
     case EACCES:
     case EPERM:
-    case EISDIR:
-        zglos_blad(kod_brak_dostepu);
-    case ENOMEM:
-        zglos_blad(kod_brak_pamieci);
+    case EISDIR: zglos_blad(kod_brak_dostepu);
+    case ENOMEM: zglos_blad(kod_brak_pamieci);
     default:
         // The table's row for a number it does not name, even where the
         // number is also one of its codes (EIO is 5): a failing disk is no

@@ -135,8 +135,7 @@ void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_p
                 const std::int64_t wiersz = punkty[v].wiersz;
                 const std::int32_t h = wysokosc(z, kolumna, wiersz);
                 wybierz_barwy(h, ustaw);
-                const std::size_t punkt =
-                    static_cast<std::size_t>((wiersz - t.i0) * kolumn_punktow + (kolumna - t.j0));
+                const std::size_t punkt = static_cast<std::size_t>((wiersz - t.i0) * kolumn_punktow + (kolumna - t.j0));
                 std::int32_t nr = r.pierwszy_wierzcholek[punkt];
                 while (nr >= 0 && !(r.kolory[3 * nr] == biezaca.r && r.kolory[3 * nr + 1] == biezaca.g &&
                                     r.kolory[3 * nr + 2] == biezaca.b))
@@ -145,9 +144,9 @@ void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_p
                     nr = static_cast<std::int32_t>(r.nastepny_wierzcholek.size());
                     r.nastepny_wierzcholek.push_back(r.pierwszy_wierzcholek[punkt]);
                     r.pierwszy_wierzcholek[punkt] = nr;
-                    r.polozenia.insert(r.polozenia.end(), {static_cast<GLint>(kolumna * z.s - z.x0),
-                                                           wysokosc_rysowana(h),
-                                                           static_cast<GLint>(wiersz * z.s - z.z0)});
+                    r.polozenia.insert(r.polozenia.end(),
+                                       {static_cast<GLint>(kolumna * z.s - z.x0), wysokosc_rysowana(h),
+                                        static_cast<GLint>(wiersz * z.s - z.z0)});
                     r.kolory.insert(r.kolory.end(), {biezaca.r, biezaca.g, biezaca.b});
                 }
                 w[v] = static_cast<GLushort>(nr);
@@ -161,8 +160,8 @@ void zbuduj_ogolnie(odcinki_klatki& k, const zakres_rysowania& z, const obszar_p
         for (std::size_t v = 0; v < r.nastepny_wierzcholek.size(); ++v) {
             const std::int64_t kolumna = (r.polozenia[3 * v] + z.x0) / z.s;
             const std::int64_t wiersz = (r.polozenia[3 * v + 2] + z.z0) / z.s;
-            const barwa b = zacieniona({r.kolory[3 * v], r.kolory[3 * v + 1], r.kolory[3 * v + 2]},
-                                       cien(z, kolumna, wiersz, 0));
+            const barwa b =
+                zacieniona({r.kolory[3 * v], r.kolory[3 * v + 1], r.kolory[3 * v + 2]}, cien(z, kolumna, wiersz, 0));
             r.kolory[3 * v] = b.r, r.kolory[3 * v + 1] = b.g, r.kolory[3 * v + 2] = b.b;
         }
     // Renumbered column by column, the uses of one grid point side by side:

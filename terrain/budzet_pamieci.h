@@ -24,9 +24,9 @@ constexpr std::size_t bez_granicy = SIZE_MAX;
 // The bounds on the process's memory at one moment, and what it uses of
 // each. Bytes throughout.
 struct granice_procesu {
-    std::size_t fizyczna = bez_granicy;     // the machine's physical memory
-    std::string grupy;                      // the text of /proc/self/cgroup
-    std::filesystem::path korzen_grup;      // where the cgroup tree is mounted (/sys/fs/cgroup)
+    std::size_t fizyczna = bez_granicy;       // the machine's physical memory
+    std::string grupy;                        // the text of /proc/self/cgroup
+    std::filesystem::path korzen_grup;        // where the cgroup tree is mounted (/sys/fs/cgroup)
     std::size_t limit_adresow = bez_granicy;  // RLIMIT_AS
     std::size_t zajete_adresy = 0;            // VmSize
     std::size_t limit_danych = bez_granicy;   // RLIMIT_DATA

@@ -280,10 +280,7 @@ void rysuj_teren_z_buforow()
 
 std::size_t pamiec_buforow() { return zajeta_pamiec_buforow(); }
 
-void zwolnij_bufory()
-{
-    bufory = stan_buforow{};
-}
+void zwolnij_bufory() { bufory = stan_buforow{}; }
 
 bool bufory_bez_pamieci() { return bufory.bez_pamieci; }
 

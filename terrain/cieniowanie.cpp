@@ -69,9 +69,7 @@ barwa zacieniona(const barwa& b, double cien)
 {
     const double mnoznik = najciemniej + (1.0 - najciemniej) * cien;
     const float najwiecej = swiatlo_sceny ? nasycenie_w_swietle : nasycenie;
-    const auto skladowa = [&](float v) {
-        return static_cast<float>(std::clamp(v, 0.0f, najwiecej) * mnoznik);
-    };
+    const auto skladowa = [&](float v) { return static_cast<float>(std::clamp(v, 0.0f, najwiecej) * mnoznik); };
     return {skladowa(b.r), skladowa(b.g), skladowa(b.b)};
 }
 

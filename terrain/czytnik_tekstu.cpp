@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace obiekty {
 
 namespace {
@@ -74,8 +73,7 @@ bool parsuj_calkowita(const char* z, std::size_t n, std::int32_t& wynik)
         if (v > granica)
             return false;
     }
-    wynik = ujemna ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v))
-                   : static_cast<std::int32_t>(v);
+    wynik = ujemna ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::int32_t>(v);
     return true;
 }
 
@@ -187,7 +185,8 @@ void czytnik_tekstu::pomin_linie()
             return;
         }
         const void* lf = std::memchr(p, '\n', reszta);
-        const void* sub = std::memchr(p, znak_konca, lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p) : reszta);
+        const void* sub = std::memchr(
+            p, znak_konca, lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p) : reszta);
         const void* stop = sub ? sub : lf;
         if (stop) {
             pozycja_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - bufor_.get()) + 1;
@@ -213,7 +212,8 @@ bool czytnik_tekstu::czytaj_wartosc(T& wynik, std::size_t limit, bool (*parsuj)(
     return dobra;
 }
 
-template bool czytnik_tekstu::czytaj_wartosc(std::int32_t&, std::size_t, bool (*)(const char*, std::size_t, std::int32_t&));
+template bool czytnik_tekstu::czytaj_wartosc(std::int32_t&, std::size_t,
+                                             bool (*)(const char*, std::size_t, std::int32_t&));
 template bool czytnik_tekstu::czytaj_wartosc(double&, std::size_t, bool (*)(const char*, std::size_t, double&));
 
 }  // namespace obiekty

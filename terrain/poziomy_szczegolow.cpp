@@ -56,8 +56,8 @@ miara_widoku::miara_widoku(const std::array<float, 16>& widok, const std::array<
         if (std::isfinite(blisko) && blisko > w_najmniej_)
             w_najmniej_ = blisko;
     }
-    const double skala = std::hypot(static_cast<double>(widok[0]), static_cast<double>(widok[1]),
-                                    static_cast<double>(widok[2]));
+    const double skala =
+        std::hypot(static_cast<double>(widok[0]), static_cast<double>(widok[1]), static_cast<double>(widok[2]));
     // A window wider than high stretches the square frustum across: a cell is
     // as large as it is in its shorter direction on screen.
     piksele_na_w_ = skala * std::min(std::abs(static_cast<double>(rzut[0])) * okno[2] / 2.0,

@@ -48,8 +48,7 @@ int najwyzszy_poziom_platu(const obszar_platu& t);
 // projection matrices (column-major, as the GL reports them) and viewport.
 class miara_widoku {
 public:
-    miara_widoku(const std::array<float, 16>& widok, const std::array<float, 16>& rzut,
-                 const std::array<int, 4>& okno);
+    miara_widoku(const std::array<float, 16>& widok, const std::array<float, 16>& rzut, const std::array<int, 4>& okno);
 
     // Pixels across one terrain unit at the point of box p nearest the eye
     // (in front of the near plane), where it comes out largest: the shorter

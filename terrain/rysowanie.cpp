@@ -42,8 +42,7 @@ void ustaw_swiatlo(bool wlaczone)
         glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
 }
 
-void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1,
-                          barwa& podstawa)
+void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1, barwa& podstawa)
 {
     const std::int64_t s = z.s;
     const bool cieniowanie = cieniowane(z);

@@ -20,8 +20,7 @@ void rysuj_teren_wprost();
 // left out. Where the frame is shaded (cieniowanie.h), podstawa is the
 // colour unshaded that a vertex setting none keeps, carried on from vertex
 // to vertex; otherwise the GL's current colour is, and podstawa is unused.
-void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1,
-                          barwa& podstawa);
+void rysuj_komorki_wprost(const zakres_rysowania& z, std::int64_t i, std::int64_t j0, std::int64_t j1, barwa& podstawa);
 
 // Whether rysuj_teren draws from the buffers (the default) or walks the
 // cells directly.

@@ -54,7 +54,7 @@ void narysuj_wiersze(stan_buforow& bufory, const zakres_rysowania& z, const bryl
         indeksy = o.indeksy.data();
         ile = o.indeksy.size();
     } else if (bufory.polozenia[nr] == bryla_widzenia::polozenie::wewnatrz ||
-        bufory.widoczne.capacity() < o.indeksy.size()) {
+               bufory.widoczne.capacity() < o.indeksy.size()) {
         const auto od = static_cast<std::size_t>(ia - t.i0), do_ = static_cast<std::size_t>(ib - t.i0);
         if (poczatki) {
             indeksy = o.indeksy.data() + poczatki[od * kawalkow] * na_komorke;
@@ -115,8 +115,7 @@ void narysuj_wiersze(stan_buforow& bufory, const zakres_rysowania& z, const bryl
 
 }  // namespace
 
-void narysuj_platy(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla,
-                   const barwa& biezaca)
+void narysuj_platy(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla, const barwa& biezaca)
 {
     odcinki_klatki& k = bufory.klatka;
     const auto& w_widoku = bufory.w_widoku;

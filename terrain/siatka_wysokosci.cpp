@@ -84,7 +84,8 @@ std::unique_ptr<std::int32_t[], siatka_wysokosci::zwalniacz> siatka_wysokosci::p
                                               ~(std::uintptr_t{wielka_strona} - 1));
     if (wyrownany > poczatek)
         ::munmap(poczatek, static_cast<std::size_t>(wyrownany - poczatek));
-    const std::size_t za_koncem = static_cast<std::size_t>(poczatek + zaokraglone + wielka_strona - (wyrownany + zaokraglone));
+    const std::size_t za_koncem =
+        static_cast<std::size_t>(poczatek + zaokraglone + wielka_strona - (wyrownany + zaokraglone));
     if (za_koncem > 0)
         ::munmap(wyrownany + zaokraglone, za_koncem);
     ::madvise(wyrownany, zaokraglone, MADV_HUGEPAGE);

@@ -64,7 +64,6 @@ struct stan_buforow {
 // The tiles in view (bufory.w_widoku, built or not) into the GL, in the
 // walk's order; biezaca: the colour current as the frame starts. Counts
 // the cells drawn in bufory.komorek.
-void narysuj_platy(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla,
-                   const barwa& biezaca);
+void narysuj_platy(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla, const barwa& biezaca);
 
 }  // namespace obiekty

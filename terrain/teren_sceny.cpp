@@ -47,8 +47,7 @@ std::optional<uklad_sceny> uklad()
     if (!z || z->wierszy_komorek() == 0 || z->kolumn_komorek() == 0)
         return std::nullopt;
     const auto kolumn = std::min<std::int64_t>(kolumny, static_cast<std::int64_t>(wysokosci.size()) - 1);
-    const auto wierszy =
-        std::min<std::int64_t>(wiersze, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
+    const auto wierszy = std::min<std::int64_t>(wiersze, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
     return uklad_sceny{*z, kolumn, wierszy, skala_widoku * proporcja_komorek, skala_widoku, skala_widoku};
 }
 

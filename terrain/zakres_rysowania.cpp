@@ -35,8 +35,7 @@ std::optional<zakres_rysowania> zakres_terenu()
     const std::int64_t R = wiersze;
     const std::int64_t C = kolumny;
     // The loops never leave the grid, even should the header disagree with it.
-    const std::int64_t R_siatki =
-        std::min<std::int64_t>(R, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
+    const std::int64_t R_siatki = std::min<std::int64_t>(R, static_cast<std::int64_t>(wysokosci.liczba_wierszy()) - 1);
     const std::int64_t C_siatki = std::min<std::int64_t>(C, static_cast<std::int64_t>(wysokosci.size()) - 1);
     const bool maska = !brak_danych.empty() && brak_danych.size() == wysokosci.size() &&
                        brak_danych.liczba_wierszy() == wysokosci.liczba_wierszy();
@@ -48,8 +47,8 @@ std::optional<zakres_rysowania> zakres_terenu()
         while (s > 1 && std::min(R_siatki, C_siatki) / s - s < k0)
             --s;
     }
-    return zakres_rysowania{prymityw, s, k0, R_siatki / s - s, C_siatki / s - s, C / 2, R / 2,
-                            maska ? &brak_danych : nullptr};
+    return zakres_rysowania{prymityw,         s,     k0,    R_siatki / s - s,
+                            C_siatki / s - s, C / 2, R / 2, maska ? &brak_danych : nullptr};
 }
 
 }  // namespace obiekty

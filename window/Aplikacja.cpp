@@ -17,7 +17,8 @@
 #include <memory>
 #include <new>
 
-void nic_na_dysku() {
+void nic_na_dysku()
+{
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
@@ -25,7 +26,8 @@ void nic_na_dysku() {
     ::setenv("QT_DISABLE_SHADER_DISK_CACHE", "1", 1);
 }
 
-TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
+TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv)
+{
     // The name, not the display name: on X11 a display name would be
     // appended to every window caption.
     setApplicationName(QString::fromUtf8(tytul_aplikacji));
@@ -40,14 +42,16 @@ TAplikacja::TAplikacja(int& argc, char** argv) : QApplication(argc, argv) {
         delete tlumaczenie;
 }
 
-bool okna_niewidoczne() {
+bool okna_niewidoczne()
+{
     const QString platforma = QGuiApplication::platformName();
     return platforma == QLatin1String("offscreen") || platforma == QLatin1String("minimal");
 }
 
 namespace {
 
-void zakoncz_z_bledem(const QString& komunikat) {
+void zakoncz_z_bledem(const QString& komunikat)
+{
     std::fprintf(stderr, "%s: %s\n", tytul_aplikacji, tekst_okna_bledu(komunikat).toLocal8Bit().constData());
     if (!okna_niewidoczne())
         pokaz_blad(komunikat);
@@ -56,7 +60,8 @@ void zakoncz_z_bledem(const QString& komunikat) {
 
 }  // namespace
 
-bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
+bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie)
+{
     try {
         return QApplication::notify(odbiorca, zdarzenie);
     } catch (const blad_krytyczny& blad) {
@@ -73,34 +78,38 @@ bool TAplikacja::notify(QObject* odbiorca, QEvent* zdarzenie) {
     return false;
 }
 
-QString tekst_okna_bledu(const QString& komunikat) {
+QString tekst_okna_bledu(const QString& komunikat)
+{
     if (!komunikat.isEmpty() && komunikat.back().unicode() > u'.')
         return komunikat + u'.';
     return komunikat;
 }
 
-QMessageBox* utworz_okno_bledu(const QString& komunikat) {
+QMessageBox* utworz_okno_bledu(const QString& komunikat)
+{
     auto* okno = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
-                                 tekst_okna_bledu(komunikat), QMessageBox::Ok,
-                                 QApplication::activeWindow());
+                                 tekst_okna_bledu(komunikat), QMessageBox::Ok, QApplication::activeWindow());
     // The main window stays on top; the box must not open behind it.
     okno->setWindowFlag(Qt::WindowStaysOnTopHint);
     return okno;
 }
 
-void pokaz_blad(const QString& komunikat) {
+void pokaz_blad(const QString& komunikat)
+{
     std::unique_ptr<QMessageBox> okno(utworz_okno_bledu(komunikat));
     okno->exec();
 }
 
-QMessageBox* utworz_okno_informacji(const QString& tekst) {
-    auto* okno = new QMessageBox(QMessageBox::Information, QString::fromUtf8(tytul_aplikacji),
-                                 tekst, QMessageBox::Ok, QApplication::activeWindow());
+QMessageBox* utworz_okno_informacji(const QString& tekst)
+{
+    auto* okno = new QMessageBox(QMessageBox::Information, QString::fromUtf8(tytul_aplikacji), tekst, QMessageBox::Ok,
+                                 QApplication::activeWindow());
     okno->setWindowFlag(Qt::WindowStaysOnTopHint);
     return okno;
 }
 
-void pokaz_informacje_po_zdarzeniu(const std::string& tekst) {
+void pokaz_informacje_po_zdarzeniu(const std::string& tekst)
+{
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [tekst = QString::fromStdString(tekst)] {
@@ -110,8 +119,8 @@ void pokaz_informacje_po_zdarzeniu(const std::string& tekst) {
         Qt::QueuedConnection);
 }
 
-void zglos_w_zdarzeniu(std::exception_ptr blad) {
+void zglos_w_zdarzeniu(std::exception_ptr blad)
+{
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [blad] { std::rethrow_exception(blad); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [blad] { std::rethrow_exception(blad); }, Qt::QueuedConnection);
 }

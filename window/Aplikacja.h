@@ -77,7 +77,8 @@ void zglos_w_zdarzeniu(std::exception_ptr blad);
 // Runs an entry point that Qt calls from deep inside its own event handling,
 // handing any error on with zglos_w_zdarzeniu.
 template <typename Funkcja>
-void bez_wyjatku_przez_qt(Funkcja&& funkcja) {
+void bez_wyjatku_przez_qt(Funkcja&& funkcja)
+{
     try {
         funkcja();
     } catch (...) {

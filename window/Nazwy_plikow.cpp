@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 QString nazwa_do_pokazania(const QByteArray& sciezka) { return QFile::decodeName(sciezka); }
 
-QString podpis_z_mapa(const QList<QByteArray>& pliki, bool sciezka) {
+QString podpis_z_mapa(const QList<QByteArray>& pliki, bool sciezka)
+{
     QString podpis = QString::fromUtf8(tytul_okna) + QStringLiteral(" - ");
     if (pliki.isEmpty())
         return podpis;
@@ -32,14 +33,16 @@ namespace {
 fs::path sciezka_z_bajtow(const QByteArray& bajty) { return fs::path(bajty.toStdString()); }
 
 // The name itself is there, a dangling link too.
-bool istnieje(const QByteArray& sciezka) {
+bool istnieje(const QByteArray& sciezka)
+{
     std::error_code blad;
     return fs::exists(fs::symlink_status(sciezka_z_bajtow(sciezka), blad));
 }
 
 // The entry of folder whose decoded name is nazwa; empty when none is, or
 // when the folder cannot be read.
-QByteArray wpis_o_nazwie(const QByteArray& folder, const QString& nazwa) {
+QByteArray wpis_o_nazwie(const QByteArray& folder, const QString& nazwa)
+{
     std::error_code blad;
     fs::directory_iterator wpis(folder.isEmpty() ? fs::path(".") : sciezka_z_bajtow(folder), blad);
     for (; !blad && wpis != fs::directory_iterator(); wpis.increment(blad)) {
@@ -52,7 +55,8 @@ QByteArray wpis_o_nazwie(const QByteArray& folder, const QString& nazwa) {
 
 }  // namespace
 
-QByteArray bajty_sciezki(const QString& sciezka) {
+QByteArray bajty_sciezki(const QString& sciezka)
+{
     const QByteArray wprost = QFile::encodeName(sciezka);
     if (sciezka.isEmpty() || istnieje(wprost))
         return wprost;

@@ -71,8 +71,7 @@ public:
     // still built. It also sets the terrain's information hook.
     explicit TOpenGL(const QList<QByteArray>& argumenty, QWidget* parent = nullptr);
     // The same with text arguments, encoded with QFile::encodeName.
-    explicit TOpenGL(const QStringList& argumenty = QCoreApplication::arguments(),
-                     QWidget* parent = nullptr);
+    explicit TOpenGL(const QStringList& argumenty = QCoreApplication::arguments(), QWidget* parent = nullptr);
     ~TOpenGL() override;
 
     // Stores the path in plik_mapy and loads the map; errors pass through.

@@ -31,7 +31,8 @@ namespace {
 // The files a drag carries, as bytes: every URL must be a local regular
 // file, else the drag is none of the window's. The loader picks its reader
 // by content, so any name will do.
-QList<QByteArray> upuszczone_pliki(const QMimeData* dane) {
+QList<QByteArray> upuszczone_pliki(const QMimeData* dane)
+{
     if (!dane || !dane->hasUrls())
         return {};
     QList<QByteArray> pliki;
@@ -39,8 +40,7 @@ QList<QByteArray> upuszczone_pliki(const QMimeData* dane) {
         if (!adres.isLocalFile() || !(adres.host().isEmpty() || adres.host() == u"localhost"))
             return {};
         // The path's own bytes: toLocalFile() would decode them as UTF-8.
-        const QByteArray sciezka =
-            QByteArray::fromPercentEncoding(adres.path(QUrl::FullyEncoded).toLatin1());
+        const QByteArray sciezka = QByteArray::fromPercentEncoding(adres.path(QUrl::FullyEncoded).toLatin1());
         std::error_code blad;
         if (sciezka.isEmpty() || !std::filesystem::is_regular_file(sciezka.toStdString(), blad))
             return {};
@@ -51,12 +51,11 @@ QList<QByteArray> upuszczone_pliki(const QMimeData* dane) {
 
 }  // namespace
 
-void TOpenGL::polacz_przyciski() {
+void TOpenGL::polacz_przyciski()
+{
     // Queued as the menu's commands are (utworz_menu).
-    connect(SpeedButton1, &QToolButton::clicked, this, &TOpenGL::SpeedButton1Click,
-            Qt::QueuedConnection);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TOpenGL::SpeedButton2Click,
-            Qt::QueuedConnection);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TOpenGL::SpeedButton1Click, Qt::QueuedConnection);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TOpenGL::SpeedButton2Click, Qt::QueuedConnection);
 }
 
 void TOpenGL::otworz_mape(const QString& sciezka) { otworz_mapy({QFile::encodeName(sciezka)}); }
@@ -66,7 +65,8 @@ namespace {
 // A command that would load a map while the progress dialog runs events in
 // the middle of a load waits, queued again, until that load has ended.
 template <typename Polecenie>
-bool odlozone_na_czas_wczytywania(TOpenGL* okno, Polecenie polecenie) {
+bool odlozone_na_czas_wczytywania(TOpenGL* okno, Polecenie polecenie)
+{
     if (!obiekty::trwa_wczytywanie)
         return false;
     QMetaObject::invokeMethod(okno, std::move(polecenie), Qt::QueuedConnection);
@@ -75,7 +75,8 @@ bool odlozone_na_czas_wczytywania(TOpenGL* okno, Polecenie polecenie) {
 
 }  // namespace
 
-void TOpenGL::otworz_mapy(const QList<QByteArray>& pliki) {
+void TOpenGL::otworz_mapy(const QList<QByteArray>& pliki)
+{
     if (odlozone_na_czas_wczytywania(this, [this, pliki] { otworz_mapy(pliki); }))
         return;
     nazwy_plikow(pliki);
@@ -83,7 +84,8 @@ void TOpenGL::otworz_mapy(const QList<QByteArray>& pliki) {
     Teren1->setChecked(true);
 }
 
-void TOpenGL::Otwrzmapcyfrow1Click() {
+void TOpenGL::Otwrzmapcyfrow1Click()
+{
     if (odlozone_na_czas_wczytywania(this, [this] { Otwrzmapcyfrow1Click(); }))
         return;
     QList<QByteArray> pliki;
@@ -108,7 +110,8 @@ namespace {
 
 // The highlights' group has left this item checked (the others unchecked)
 // or, where it was the checked one, none.
-void wyroznij(const QAction* pozycja, std::int32_t tryb) {
+void wyroznij(const QAction* pozycja, std::int32_t tryb)
+{
     obiekty::ustaw_wyroznienie(pozycja->isChecked() ? tryb : 0);
 }
 
@@ -119,7 +122,8 @@ void TOpenGL::Wyrnieniedolin1Click() { wyroznij(Wyrnieniedolin1, 2); }
 void TOpenGL::Wyrnieniewyyn1Click() { wyroznij(Wyrnieniewyyn1, 3); }
 void TOpenGL::Wyrnieniegr1Click() { wyroznij(Wyrnieniegr1, 4); }
 
-void TOpenGL::Obrtpoziomy1Click() {
+void TOpenGL::Obrtpoziomy1Click()
+{
     if (Obrtpoziomy1->isChecked())
         Obrot->start();
     else
@@ -128,7 +132,8 @@ void TOpenGL::Obrtpoziomy1Click() {
 
 void TOpenGL::Poziomprecyzji1Click() { Panel1->show(); }
 
-int TOpenGL::wartosc_precyzji() const {
+int TOpenGL::wartosc_precyzji() const
+{
     bool liczba = false;
     const int wartosc = SpinEdit1->cleanText().toInt(&liczba);
     if (!liczba)
@@ -138,7 +143,8 @@ int TOpenGL::wartosc_precyzji() const {
     return std::clamp(wartosc, SpinEdit1->minimum(), SpinEdit1->maximum());
 }
 
-void TOpenGL::SpeedButton1Click() {
+void TOpenGL::SpeedButton1Click()
+{
     const int krok = wartosc_precyzji();
     obiekty::ustaw_precyzje(krok);
     // A raster's drawn cells end where the new stride ends them.
@@ -163,7 +169,8 @@ void TOpenGL::Sterowanie1Click() { Panel2->show(); }
 
 void TOpenGL::SpeedButton2Click() { Panel2->hide(); }
 
-void TOpenGL::Oprogramie1Click() {
+void TOpenGL::Oprogramie1Click()
+{
     // None handed in (a window built without the program start) or none
     // left: nothing to show.
     if (!Oprogzie)
@@ -173,12 +180,14 @@ void TOpenGL::Oprogramie1Click() {
     Oprogzie->activateWindow();
 }
 
-void TOpenGL::dragEnterEvent(QDragEnterEvent* zdarzenie) {
+void TOpenGL::dragEnterEvent(QDragEnterEvent* zdarzenie)
+{
     if (!upuszczone_pliki(zdarzenie->mimeData()).isEmpty())
         zdarzenie->acceptProposedAction();
 }
 
-void TOpenGL::dropEvent(QDropEvent* zdarzenie) {
+void TOpenGL::dropEvent(QDropEvent* zdarzenie)
+{
     const QList<QByteArray> pliki = upuszczone_pliki(zdarzenie->mimeData());
     if (pliki.isEmpty())
         return;

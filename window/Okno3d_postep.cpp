@@ -32,7 +32,8 @@ constexpr int prog_okna_ms = 500;
 // is seen.
 constexpr qint64 odstep_zdarzen_ms = 50;
 
-xcb_atom_t atom_x(xcb_connection_t* polaczenie, const char* nazwa) {
+xcb_atom_t atom_x(xcb_connection_t* polaczenie, const char* nazwa)
+{
     xcb_intern_atom_reply_t* odpowiedz = xcb_intern_atom_reply(
         polaczenie, xcb_intern_atom(polaczenie, 1, static_cast<std::uint16_t>(std::strlen(nazwa)), nazwa), nullptr);
     const xcb_atom_t atom = odpowiedz ? odpowiedz->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
@@ -48,7 +49,8 @@ xcb_atom_t atom_x(xcb_connection_t* polaczenie, const char* nazwa) {
 // the window as its own close.
 class postep_wczytywania_okna::zamkniecie_z_menedzera : public QAbstractNativeEventFilter {
 public:
-    explicit zamkniecie_z_menedzera(QWidget* okno) : okno_(okno) {
+    explicit zamkniecie_z_menedzera(QWidget* okno) : okno_(okno)
+    {
         const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!x11 || !x11->connection())
             return;
@@ -57,12 +59,14 @@ public:
         if (protokoly_ != XCB_ATOM_NONE && usun_okno_ != XCB_ATOM_NONE)
             QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~zamkniecie_z_menedzera() override {
+    ~zamkniecie_z_menedzera() override
+    {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    bool nativeEventFilter(const QByteArray& rodzaj, void* komunikat, qintptr*) override {
+    bool nativeEventFilter(const QByteArray& rodzaj, void* komunikat, qintptr*) override
+    {
         if (rodzaj != "xcb_generic_event_t" || !okno_)
             return false;
         const auto* zdarzenie = static_cast<const xcb_generic_event_t*>(komunikat);
@@ -84,10 +88,10 @@ private:
 };
 
 postep_wczytywania_okna::postep_wczytywania_okna(QWidget* rodzic)
-    : rodzic_(rodzic),
-      okno_(std::make_unique<QProgressDialog>(QString::fromUtf8("Wczytywanie mapy\u2026"),
-                                              QStringLiteral("Anuluj"), 0, 100, rodzic)),
-      zamkniecie_(std::make_unique<zamkniecie_z_menedzera>(rodzic ? rodzic->window() : nullptr)) {
+    : rodzic_(rodzic), okno_(std::make_unique<QProgressDialog>(QString::fromUtf8("Wczytywanie mapy\u2026"),
+                                                               QStringLiteral("Anuluj"), 0, 100, rodzic)),
+      zamkniecie_(std::make_unique<zamkniecie_z_menedzera>(rodzic ? rodzic->window() : nullptr))
+{
     okno_->setWindowTitle(QString::fromUtf8(tytul_aplikacji));
     okno_->setWindowModality(Qt::ApplicationModal);
     // The main window stays on top; the dialog must not open behind it.
@@ -100,19 +104,22 @@ postep_wczytywania_okna::postep_wczytywania_okna(QWidget* rodzic)
     poprzedni_ = std::exchange(obiekty::postep_wczytywania, [this](double ulamek) { return postep(ulamek); });
 }
 
-postep_wczytywania_okna::~postep_wczytywania_okna() {
+postep_wczytywania_okna::~postep_wczytywania_okna()
+{
     obiekty::postep_wczytywania = std::move(poprzedni_);
     // After the load, however it ended, and after the command that ran it.
     if (zamknij_ && rodzic_)
         QMetaObject::invokeMethod(rodzic_->window(), &QWidget::close, Qt::QueuedConnection);
 }
 
-void postep_wczytywania_okna::zamknij_okno() {
+void postep_wczytywania_okna::zamknij_okno()
+{
     zamknij_ = true;
     okno_->cancel();
 }
 
-bool postep_wczytywania_okna::postep(double ulamek) {
+bool postep_wczytywania_okna::postep(double ulamek)
+{
     // Nothing shows, and no event runs, in the first half second: a short
     // load ends as it would without the dialog.
     const qint64 teraz = zegar_.elapsed();

@@ -28,12 +28,14 @@ namespace {
 // The creation sequence is sent as an event of its own, at once, so that an
 // error in it reaches the application's one error handler (notify) and the
 // constructor still completes.
-QEvent::Type typ_utworzenia() {
+QEvent::Type typ_utworzenia()
+{
     static const auto typ = static_cast<QEvent::Type>(QEvent::registerEventType());
     return typ;
 }
 
-QList<QByteArray> zakodowane(const QStringList& argumenty) {
+QList<QByteArray> zakodowane(const QStringList& argumenty)
+{
     QList<QByteArray> wynik;
     for (const QString& a : argumenty)
         wynik.append(QFile::encodeName(a));
@@ -42,11 +44,10 @@ QList<QByteArray> zakodowane(const QStringList& argumenty) {
 
 }  // namespace
 
-TOpenGL::TOpenGL(const QStringList& argumenty, QWidget* parent)
-    : TOpenGL(zakodowane(argumenty), parent) {}
+TOpenGL::TOpenGL(const QStringList& argumenty, QWidget* parent) : TOpenGL(zakodowane(argumenty), parent) {}
 
-TOpenGL::TOpenGL(const QList<QByteArray>& argumenty, QWidget* parent)
-    : QMainWindow(parent), argumenty_(argumenty) {
+TOpenGL::TOpenGL(const QList<QByteArray>& argumenty, QWidget* parent) : QMainWindow(parent), argumenty_(argumenty)
+{
     setObjectName(QStringLiteral("OpenGL"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFont(czcionka_okna(false));
@@ -68,7 +69,8 @@ TOpenGL::TOpenGL(const QList<QByteArray>& argumenty, QWidget* parent)
 
 TOpenGL::~TOpenGL() = default;
 
-bool TOpenGL::event(QEvent* zdarzenie) {
+bool TOpenGL::event(QEvent* zdarzenie)
+{
     if (zdarzenie->type() == typ_utworzenia()) {
         FormCreate();
         return true;
@@ -76,7 +78,8 @@ bool TOpenGL::event(QEvent* zdarzenie) {
     return QMainWindow::event(zdarzenie);
 }
 
-void TOpenGL::FormCreate() {
+void TOpenGL::FormCreate()
+{
     // The context itself comes up when the surface is first shown
     // (initializeGL); its format has to be asked for before that.
     ustaw_format_pikseli(*Powierzchnia);
@@ -94,7 +97,8 @@ void TOpenGL::FormCreate() {
 
 void TOpenGL::nazwa_pliku(const QString& nazwa) { nazwy_plikow({QFile::encodeName(nazwa)}); }
 
-void TOpenGL::nazwy_plikow(const QList<QByteArray>& nazwy) {
+void TOpenGL::nazwy_plikow(const QList<QByteArray>& nazwy)
+{
     plik_mapy = nazwy.isEmpty() ? QString() : nazwa_do_pokazania(nazwy.front());
     pliki_mapy_ = nazwy;
     std::vector<std::string> bajty;
@@ -117,7 +121,8 @@ void TOpenGL::nazwy_plikow(const QList<QByteArray>& nazwy) {
     widok_startowy(widok);
 }
 
-void TOpenGL::closeEvent(QCloseEvent* zdarzenie) {
+void TOpenGL::closeEvent(QCloseEvent* zdarzenie)
+{
     if (wczytywanie_) {
         zdarzenie->ignore();
         wczytywanie_->zamknij_okno();
@@ -126,7 +131,8 @@ void TOpenGL::closeEvent(QCloseEvent* zdarzenie) {
     QMainWindow::closeEvent(zdarzenie);
 }
 
-void TOpenGL::AutoRunTimer() {
+void TOpenGL::AutoRunTimer()
+{
     AutoRun->stop();
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }

@@ -25,7 +25,8 @@
 #include <algorithm>
 #include <cstddef>
 
-QFont czcionka_okna(bool pogrubiona) {
+QFont czcionka_okna(bool pogrubiona)
+{
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
@@ -36,7 +37,8 @@ QFont czcionka_okna(bool pogrubiona) {
 namespace {
 
 // a * b / c, the product in 64 bits, rounded half away from zero.
-int pomnoz_i_podziel(int a, int b, int c) {
+int pomnoz_i_podziel(int a, int b, int c)
+{
     const long long iloczyn = static_cast<long long>(a) * b;
     const long long polowa = c / 2;
     return static_cast<int>(iloczyn >= 0 ? (iloczyn + polowa) / c : (iloczyn - polowa) / c);
@@ -49,7 +51,8 @@ constexpr int panel2_szerokosc = 209;
 
 // Gives every item of a menu an access letter of its own: the first free
 // letter that starts a word, else the first free letter anywhere.
-void nadaj_klawisze_dostepu(const QList<QAction*>& pozycje) {
+void nadaj_klawisze_dostepu(const QList<QAction*>& pozycje)
+{
     QString uzyte;
     for (QAction* pozycja : pozycje) {
         if (pozycja->isSeparator())
@@ -89,7 +92,8 @@ public:
     using QMenu::QMenu;
 
 protected:
-    void initStyleOption(QStyleOptionMenuItem* opcja, const QAction* pozycja) const override {
+    void initStyleOption(QStyleOptionMenuItem* opcja, const QAction* pozycja) const override
+    {
         QMenu::initStyleOption(opcja, pozycja);
         if (opcja->checkType == QStyleOptionMenuItem::Exclusive)
             opcja->checkType = QStyleOptionMenuItem::NonExclusive;
@@ -123,8 +127,8 @@ struct pozycja_menu {
     void (TOpenGL::*polecenie)();
 };
 
-QToolButton* plaski_przycisk(QWidget* rodzic, const char* nazwa, const QString& podpis,
-                             const QRect& miejsce) {
+QToolButton* plaski_przycisk(QWidget* rodzic, const char* nazwa, const QString& podpis, const QRect& miejsce)
+{
     auto* przycisk = new QToolButton(rodzic);
     przycisk->setObjectName(QString::fromLatin1(nazwa));
     przycisk->setAutoRaise(true);
@@ -135,7 +139,8 @@ QToolButton* plaski_przycisk(QWidget* rodzic, const char* nazwa, const QString& 
     return przycisk;
 }
 
-QFrame* panel(QWidget* rodzic, const char* nazwa, const QRect& miejsce) {
+QFrame* panel(QWidget* rodzic, const char* nazwa, const QRect& miejsce)
+{
     auto* p = new QFrame(rodzic);
     p->setObjectName(QString::fromLatin1(nazwa));
     p->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -153,7 +158,8 @@ QFrame* panel(QWidget* rodzic, const char* nazwa, const QRect& miejsce) {
     return p;
 }
 
-QLabel* etykieta(QWidget* rodzic, const char* nazwa, const char* tekst, QPoint miejsce) {
+QLabel* etykieta(QWidget* rodzic, const char* nazwa, const char* tekst, QPoint miejsce)
+{
     auto* e = new QLabel(rodzic);
     e->setObjectName(QString::fromLatin1(nazwa));
     e->setTextFormat(Qt::PlainText);  // the runs of blanks line the colons up
@@ -167,14 +173,16 @@ QLabel* etykieta(QWidget* rodzic, const char* nazwa, const char* tekst, QPoint m
 }
 
 // Sets a timer's interval, held to najkrotszy_odstep_timera_ms at least.
-void ustaw_odstep(QTimer& timer, int ms) {
+void ustaw_odstep(QTimer& timer, int ms)
+{
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(std::max(ms, najkrotszy_odstep_timera_ms));
 }
 
 }  // namespace
 
-void TOpenGL::utworz_powierzchnie() {
+void TOpenGL::utworz_powierzchnie()
+{
     Powierzchnia = new TPowierzchnia(this);
     Powierzchnia->setObjectName(QStringLiteral("Powierzchnia"));
     // The context is set up when it comes up and again after every resize;
@@ -194,7 +202,8 @@ void TOpenGL::utworz_powierzchnie() {
     Powierzchnia->setFocus();
 }
 
-void TOpenGL::utworz_menu() {
+void TOpenGL::utworz_menu()
+{
     using T = TOpenGL;
     using enum rodzaj_pozycji;
     using enum grupa_pozycji;
@@ -277,7 +286,8 @@ void TOpenGL::utworz_menu() {
         nadaj_klawisze_dostepu((this->*m.menu)->actions());
 }
 
-void TOpenGL::utworz_panele() {
+void TOpenGL::utworz_panele()
+{
     // Native panels would otherwise make every widget beside them native as
     // well, the windows among them created (and so marked shown) with them.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -301,7 +311,8 @@ void TOpenGL::utworz_panele() {
     SpeedButton2 = plaski_przycisk(Panel2, "SpeedButton2", QStringLiteral("X"), QRect(184, 8, 15, 14));
 }
 
-void TOpenGL::utworz_timery() {
+void TOpenGL::utworz_timery()
+{
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     ustaw_odstep(*Timer1, 1);
@@ -331,12 +342,12 @@ public:
 
     // Decided afresh at each "Open"; the suffix chosen stays until the next,
     // so that selectedFiles() after the dialog names what it accepted.
-    void accept() override {
+    void accept() override
+    {
         setDefaultSuffix(QString());
         const QStringList wpisane = selectedFiles();
-        const bool istnieja = !wpisane.isEmpty() && std::all_of(wpisane.begin(), wpisane.end(), [](const QString& p) {
-            return QFileInfo::exists(p);
-        });
+        const bool istnieja = !wpisane.isEmpty() && std::all_of(wpisane.begin(), wpisane.end(),
+                                                                [](const QString& p) { return QFileInfo::exists(p); });
         if (!istnieja)
             setDefaultSuffix(przyrostek);
         QFileDialog::accept();
@@ -348,7 +359,8 @@ private:
 
 }  // namespace
 
-void TOpenGL::utworz_okno_otwarcia() {
+void TOpenGL::utworz_okno_otwarcia()
+{
     OpenDialog1 = new TOknoOtwarcia(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     // Several files chosen together open as one map (tiles).
@@ -366,21 +378,20 @@ void TOpenGL::utworz_okno_otwarcia() {
     };
 }
 
-void TOpenGL::umiesc_okno() {
+void TOpenGL::umiesc_okno()
+{
     // The client area is the surface; the menu bar comes on top of it.
-    const int menu = MainMenu1->hasHeightForWidth() ? MainMenu1->heightForWidth(szerokosc_klienta)
-                                                    : MainMenu1->sizeHint().height();
+    const int menu =
+        MainMenu1->hasHeightForWidth() ? MainMenu1->heightForWidth(szerokosc_klienta) : MainMenu1->sizeHint().height();
     const QSize rozmiar(szerokosc_klienta, wysokosc_klienta + menu);
     resize(rozmiar);
     if (const QScreen* ekran = screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, rozmiar,
-                                        ekran->availableGeometry()));
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, rozmiar, ekran->availableGeometry()));
 }
 
-void TOpenGL::FormResize() {
+void TOpenGL::FormResize()
+{
     widok.szerokosc_okna = Powierzchnia->width();
     widok.wysokosc_okna = Powierzchnia->height();
-    Panel2->move(pomnoz_i_podziel(panel2_srodek, Powierzchnia->width(), szerokosc_klienta) -
-                     panel2_szerokosc / 2,
-                 8);
+    Panel2->move(pomnoz_i_podziel(panel2_srodek, Powierzchnia->width(), szerokosc_klienta) - panel2_szerokosc / 2, 8);
 }

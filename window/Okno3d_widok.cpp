@@ -17,7 +17,8 @@
 #include <cmath>
 #include <optional>
 
-void TOpenGL::ustanow_kontekst() {
+void TOpenGL::ustanow_kontekst()
+{
     const qreal skala = Powierzchnia->devicePixelRatioF();
     glViewport(0, 0, static_cast<GLsizei>(std::lround(Powierzchnia->width() * skala)),
                static_cast<GLsizei>(std::lround(Powierzchnia->height() * skala)));
@@ -25,7 +26,8 @@ void TOpenGL::ustanow_kontekst() {
     rzut_ = rzut_mapy;
 }
 
-void TOpenGL::ustaw_rzut(const rzut_widoku& r) {
+void TOpenGL::ustaw_rzut(const rzut_widoku& r)
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(r.lewo, r.prawo, r.dol, r.gora, r.blisko, r.daleko);
@@ -33,7 +35,8 @@ void TOpenGL::ustaw_rzut(const rzut_widoku& r) {
     rzut_ = r;
 }
 
-void TOpenGL::odswiez_teren_widoku() {
+void TOpenGL::odswiez_teren_widoku()
+{
     widok.szerokosc_okna = Powierzchnia->width();
     widok.wysokosc_okna = Powierzchnia->height();
     const std::optional<obiekty::zasieg_sceny> z =
@@ -42,11 +45,19 @@ void TOpenGL::odswiez_teren_widoku() {
         widok.teren_rastra.reset();
         return;
     }
-    widok.teren_rastra = teren_widoku{z->x_od, z->x_do, z->z_od, z->z_do, z->y_od, z->y_do, z->komorka,
-                                      obiekty::wysokosc_terenu_w_scenie, obiekty::odleglosc_od_terenu};
+    widok.teren_rastra = teren_widoku{z->x_od,
+                                      z->x_do,
+                                      z->z_od,
+                                      z->z_do,
+                                      z->y_od,
+                                      z->y_do,
+                                      z->komorka,
+                                      obiekty::wysokosc_terenu_w_scenie,
+                                      obiekty::odleglosc_od_terenu};
 }
 
-void TOpenGL::brak_kontekstu() {
+void TOpenGL::brak_kontekstu()
+{
     // Reported while the window is being shown, before it goes on screen: a
     // window holding a surface with no context must never be composed (Qt
     // would hand it to the GL that is not there), so it is never put there.
@@ -56,12 +67,12 @@ void TOpenGL::brak_kontekstu() {
     Timer1->stop();
     Obrot->stop();
     AutoRun->stop();
-    throw blad_krytyczny(QStringLiteral("Brak kontekstu OpenGL - platforma %1")
-                             .arg(QGuiApplication::platformName())
-                             .toStdString());
+    throw blad_krytyczny(
+        QStringLiteral("Brak kontekstu OpenGL - platforma %1").arg(QGuiApplication::platformName()).toStdString());
 }
 
-void TOpenGL::RysujScene() {
+void TOpenGL::RysujScene()
+{
     // The progress dialog runs events in the middle of a load: the surface
     // keeps the frame it has until the model is whole again.
     if (obiekty::trwa_wczytywanie)
@@ -93,14 +104,16 @@ void TOpenGL::RysujScene() {
 
 void TOpenGL::FormPaint() { RysujScene(); }
 
-void TOpenGL::Timer1Timer() {
+void TOpenGL::Timer1Timer()
+{
     if (!obiekty::trwa_wczytywanie)
         Powierzchnia->zadaj_klatke();
 }
 
 void TOpenGL::ObrotTimer() { obroc_o_stopien(widok); }
 
-void TOpenGL::showEvent(QShowEvent* zdarzenie) {
+void TOpenGL::showEvent(QShowEvent* zdarzenie)
+{
     QMainWindow::showEvent(zdarzenie);
     // Spontaneous show events come from the window system (a restore from the
     // task bar); only the window becoming visible resets the view.
@@ -110,12 +123,14 @@ void TOpenGL::showEvent(QShowEvent* zdarzenie) {
 
 // A .ckrv map turns edge-on; a raster comes back to its start view, made for
 // the surface's size as it is shown.
-void TOpenGL::FormShow() {
+void TOpenGL::FormShow()
+{
     odswiez_teren_widoku();
     pokaz_widok(widok);
 }
 
-void TOpenGL::FormMouseMove(Qt::MouseButtons Shift, int X, int Y) {
+void TOpenGL::FormMouseMove(Qt::MouseButtons Shift, int X, int Y)
+{
     przesun_mysz(widok, Shift.testFlag(Qt::LeftButton), Shift.testFlag(Qt::RightButton), X, Y);
 }
 
@@ -123,7 +138,8 @@ void TOpenGL::FormKeyPress(QChar Key) { wpisz_znak(widok, Key.unicode()); }
 
 void TOpenGL::FormMouseWheel(int WheelDelta, int X, int Y) { obroc_kolko(widok, WheelDelta, X, Y); }
 
-void TOpenGL::FormKeyDown(int Key, Qt::KeyboardModifiers) {
+void TOpenGL::FormKeyDown(int Key, Qt::KeyboardModifiers)
+{
     switch (Key) {
     case Qt::Key_Left: nacisnij_strzalke(widok, strzalka::w_lewo); break;
     case Qt::Key_Right: nacisnij_strzalke(widok, strzalka::w_prawo); break;

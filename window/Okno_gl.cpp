@@ -6,7 +6,8 @@
 
 #include <GL/gl.h>
 
-TOknoGL::TOknoGL(QObject* odbiorca_wejscia) : odbiorca_wejscia_(odbiorca_wejscia) {
+TOknoGL::TOknoGL(QObject* odbiorca_wejscia) : odbiorca_wejscia_(odbiorca_wejscia)
+{
     setSurfaceType(QSurface::OpenGLSurface);
     // A click on the drawing must not pull the keyboard away from the
     // widgets: the view's keys are the client area's, and the precision
@@ -16,7 +17,8 @@ TOknoGL::TOknoGL(QObject* odbiorca_wejscia) : odbiorca_wejscia_(odbiorca_wejscia
 
 TOknoGL::~TOknoGL() = default;
 
-bool TOknoGL::utworz_kontekst() {
+bool TOknoGL::utworz_kontekst()
+{
     if (kontekst_)
         return kontekst_->isValid();
     kontekst_ = std::make_unique<QOpenGLContext>();
@@ -24,7 +26,8 @@ bool TOknoGL::utworz_kontekst() {
     return kontekst_->create();
 }
 
-bool TOknoGL::ustaw_biezacy() {
+bool TOknoGL::ustaw_biezacy()
+{
     if (!kontekst_ || !kontekst_->isValid() || !handle() || !kontekst_->makeCurrent(this))
         return false;
     if (!ustawiony_) {
@@ -34,26 +37,30 @@ bool TOknoGL::ustaw_biezacy() {
     return true;
 }
 
-void TOknoGL::zwolnij_biezacy() {
+void TOknoGL::zwolnij_biezacy()
+{
     if (kontekst_)
         kontekst_->doneCurrent();
 }
 
-bool TOknoGL::narysuj_bez_zamiany() {
+bool TOknoGL::narysuj_bez_zamiany()
+{
     if (!ustaw_biezacy())
         return false;
     emit rysowanie();
     return true;
 }
 
-void TOknoGL::narysuj() {
+void TOknoGL::narysuj()
+{
     if (!isExposed() || !narysuj_bez_zamiany())
         return;
     kontekst_->swapBuffers(this);
     emit klatka_pokazana();
 }
 
-QImage TOknoGL::zrzut() {
+QImage TOknoGL::zrzut()
+{
     if (!narysuj_bez_zamiany())
         return {};
     const QSize piksele = size() * devicePixelRatio();
@@ -66,11 +73,10 @@ QImage TOknoGL::zrzut() {
 
 void TOknoGL::exposeEvent(QExposeEvent*) { narysuj(); }
 
-bool TOknoGL::event(QEvent* zdarzenie) {
+bool TOknoGL::event(QEvent* zdarzenie)
+{
     switch (zdarzenie->type()) {
-    case QEvent::UpdateRequest:
-        narysuj();
-        return true;
+    case QEvent::UpdateRequest: narysuj(); return true;
     // The window lies exactly over the widget it stands in for, so its
     // positions are the widget's.
     case QEvent::MouseButtonPress:
@@ -79,9 +85,7 @@ bool TOknoGL::event(QEvent* zdarzenie) {
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return QCoreApplication::sendEvent(odbiorca_wejscia_, zdarzenie);
-    default:
-        return QWindow::event(zdarzenie);
+    case QEvent::KeyRelease: return QCoreApplication::sendEvent(odbiorca_wejscia_, zdarzenie);
+    default: return QWindow::event(zdarzenie);
     }
 }

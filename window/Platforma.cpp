@@ -16,7 +16,8 @@ bool ustawiona(const char* wartosc) { return wartosc && *wartosc; }
 
 // Qt's own -platform option, in either of the forms it reads; only with a
 // name after it, as Qt takes it.
-bool wybrana_w_argumentach(const std::vector<std::string>& argumenty) {
+bool wybrana_w_argumentach(const std::vector<std::string>& argumenty)
+{
     for (std::size_t i = 1; i + 1 < argumenty.size(); ++i)
         if (argumenty[i] == "-platform" || argumenty[i] == "--platform")
             return true;
@@ -27,7 +28,8 @@ bool wybrana_w_argumentach(const std::vector<std::string>& argumenty) {
 // (names apart by ';', options after ':'), else -platform's name; empty
 // where there is no choice.
 std::vector<std::string> wybrane_platformy(const std::function<const char*(const char*)>& zmienna,
-                                           const std::vector<std::string>& argumenty) {
+                                           const std::vector<std::string>& argumenty)
+{
     std::string lista;
     if (const char* z = zmienna("QT_QPA_PLATFORM"); ustawiona(z))
         lista = z;
@@ -45,7 +47,8 @@ std::vector<std::string> wybrane_platformy(const std::function<const char*(const
 
 // Where a client of libwayland looks for the compositor: an absolute name
 // as it is, any other in XDG_RUNTIME_DIR.
-std::string sciezka_wayland(const std::function<const char*(const char*)>& zmienna, const std::string& nazwa) {
+std::string sciezka_wayland(const std::function<const char*(const char*)>& zmienna, const std::string& nazwa)
+{
     if (!nazwa.empty() && nazwa.front() == '/')
         return nazwa;
     const char* katalog = zmienna("XDG_RUNTIME_DIR");
@@ -56,7 +59,8 @@ std::string sciezka_wayland(const std::function<const char*(const char*)>& zmien
 
 std::optional<std::string> wybrana_platforma(const std::function<const char*(const char*)>& zmienna,
                                              const std::vector<std::string>& argumenty_qt,
-                                             const std::function<bool(const std::string&)>& osiagalny_x) {
+                                             const std::function<bool(const std::string&)>& osiagalny_x)
+{
     // An empty QT_QPA_PLATFORM is no choice to Qt either.
     if (ustawiona(zmienna("QT_QPA_PLATFORM")) || wybrana_w_argumentach(argumenty_qt))
         return std::nullopt;
@@ -67,7 +71,8 @@ std::optional<std::string> wybrana_platforma(const std::function<const char*(con
     return std::nullopt;
 }
 
-bool ekran_x_osiagalny(const std::string& ekran) {
+bool ekran_x_osiagalny(const std::string& ekran)
+{
     xcb_connection_t* polaczenie = xcb_connect(ekran.c_str(), nullptr);
     const bool jest = xcb_connection_has_error(polaczenie) == 0;
     xcb_disconnect(polaczenie);
@@ -77,7 +82,8 @@ bool ekran_x_osiagalny(const std::string& ekran) {
 std::optional<std::string> brak_ekranu(const std::function<const char*(const char*)>& zmienna,
                                        const std::vector<std::string>& argumenty_qt,
                                        const std::function<bool(const std::string&)>& osiagalny_x,
-                                       const std::function<bool(const std::string&)>& osiagalny_wayland) {
+                                       const std::function<bool(const std::string&)>& osiagalny_wayland)
+{
     std::vector<std::string> platformy = wybrane_platformy(zmienna, argumenty_qt);
     const bool wybrane = !platformy.empty();
     for (const std::string& p : platformy)
@@ -124,7 +130,8 @@ std::optional<std::string> brak_ekranu(const std::function<const char*(const cha
     return opis;
 }
 
-bool gniazdo_wayland_osiagalne(const std::string& sciezka) {
+bool gniazdo_wayland_osiagalne(const std::string& sciezka)
+{
     sockaddr_un adres{};
     adres.sun_family = AF_UNIX;
     if (sciezka.size() >= sizeof(adres.sun_path))
@@ -138,15 +145,17 @@ bool gniazdo_wayland_osiagalne(const std::string& sciezka) {
     return jest;
 }
 
-std::optional<std::string> brak_ekranu(int argc, char** argv) {
-    return brak_ekranu([](const char* nazwa) { return std::getenv(nazwa); }, std::vector<std::string>(argv, argv + argc),
-                       ekran_x_osiagalny, gniazdo_wayland_osiagalne);
+std::optional<std::string> brak_ekranu(int argc, char** argv)
+{
+    return brak_ekranu([](const char* nazwa) { return std::getenv(nazwa); },
+                       std::vector<std::string>(argv, argv + argc), ekran_x_osiagalny, gniazdo_wayland_osiagalne);
 }
 
-void wybierz_platforme(int argc, char** argv) {
+void wybierz_platforme(int argc, char** argv)
+{
     const std::vector<std::string> argumenty(argv, argv + argc);
-    const auto platforma = wybrana_platforma([](const char* nazwa) { return std::getenv(nazwa); }, argumenty,
-                                             ekran_x_osiagalny);
+    const auto platforma =
+        wybrana_platforma([](const char* nazwa) { return std::getenv(nazwa); }, argumenty, ekran_x_osiagalny);
     if (platforma)
         ::setenv("QT_QPA_PLATFORM", platforma->c_str(), 0);
 }

@@ -12,7 +12,8 @@
 #include <QWheelEvent>
 
 TPowierzchnia::TPowierzchnia(QWidget* parent)
-    : QWidget(parent), okno_gl_(new TOknoGL(this)), pojemnik_(QWidget::createWindowContainer(okno_gl_, this)) {
+    : QWidget(parent), okno_gl_(new TOknoGL(this)), pojemnik_(QWidget::createWindowContainer(okno_gl_, this))
+{
     pojemnik_->setObjectName(QStringLiteral("Powierzchnia_okno"));
     // The keyboard stays with this widget: a container with the focus would
     // hand it to the native window.
@@ -34,7 +35,8 @@ TPowierzchnia::TPowierzchnia(QWidget* parent)
 
 TPowierzchnia::~TPowierzchnia() = default;
 
-void TPowierzchnia::setFormat(const QSurfaceFormat& format) {
+void TPowierzchnia::setFormat(const QSurfaceFormat& format)
+{
     if (!okno_gl_->kontekst())
         okno_gl_->setFormat(format);
 }
@@ -56,13 +58,15 @@ QImage TPowierzchnia::grabFramebuffer() { return okno_gl_->zrzut(); }
 // The drawing's window lies under every widget laid over it: the window
 // system stacks a native window as it is created and shown, the drawing's
 // among them.
-void TPowierzchnia::childEvent(QChildEvent* zdarzenie) {
+void TPowierzchnia::childEvent(QChildEvent* zdarzenie)
+{
     QWidget::childEvent(zdarzenie);
     if (zdarzenie->added() && zdarzenie->child() != pojemnik_ && zdarzenie->child()->isWidgetType())
         zdarzenie->child()->installEventFilter(this);
 }
 
-bool TPowierzchnia::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
+bool TPowierzchnia::eventFilter(QObject* obiekt, QEvent* zdarzenie)
+{
     if (zdarzenie->type() == QEvent::Show)
         okno_gl_->lower();
     return QWidget::eventFilter(obiekt, zdarzenie);
@@ -72,7 +76,8 @@ bool TPowierzchnia::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
 // it goes on screen, so that a surface without one keeps it off the screen.
 // A platform that shows windows nowhere gives none that draws into a window
 // anyone sees.
-void TPowierzchnia::showEvent(QShowEvent* zdarzenie) {
+void TPowierzchnia::showEvent(QShowEvent* zdarzenie)
+{
     QWidget::showEvent(zdarzenie);
     okno_gl_->lower();
     if (brak_zgloszony_ || (!okna_niewidoczne() && okno_gl_->utworz_kontekst()))
@@ -81,7 +86,8 @@ void TPowierzchnia::showEvent(QShowEvent* zdarzenie) {
     bez_wyjatku_przez_qt([this] { emit brak_kontekstu(); });
 }
 
-void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
+void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie)
+{
     QWidget::resizeEvent(zdarzenie);
     pojemnik_->setGeometry(rect());
     bez_wyjatku_przez_qt([this] {
@@ -94,7 +100,8 @@ void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie) {
     zadaj_klatke();
 }
 
-void TPowierzchnia::mousePressEvent(QMouseEvent* zdarzenie) {
+void TPowierzchnia::mousePressEvent(QMouseEvent* zdarzenie)
+{
     // A press handed on by the native window takes the focus as a press on
     // the widget itself does.
     if (!hasFocus() && (focusPolicy() & Qt::ClickFocus))
@@ -102,12 +109,14 @@ void TPowierzchnia::mousePressEvent(QMouseEvent* zdarzenie) {
     QWidget::mousePressEvent(zdarzenie);
 }
 
-void TPowierzchnia::mouseMoveEvent(QMouseEvent* zdarzenie) {
+void TPowierzchnia::mouseMoveEvent(QMouseEvent* zdarzenie)
+{
     const QPoint p = zdarzenie->position().toPoint();
     bez_wyjatku_przez_qt([&] { emit ruch_myszy(zdarzenie->buttons(), p.x(), p.y()); });
 }
 
-void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
+void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie)
+{
     // Keys a panel's control let through (the precision field ignores some)
     // reach this widget too; the view answers only its own focus.
     if (window()->focusWidget() != this) {
@@ -122,7 +131,8 @@ void TPowierzchnia::keyPressEvent(QKeyEvent* zdarzenie) {
     });
 }
 
-void TPowierzchnia::wheelEvent(QWheelEvent* zdarzenie) {
+void TPowierzchnia::wheelEvent(QWheelEvent* zdarzenie)
+{
     const int kat = zdarzenie->angleDelta().y();
     // A sideways wheel is none of the view's.
     if (kat == 0) {

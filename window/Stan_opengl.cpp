@@ -8,7 +8,8 @@
 
 #include <GL/gl.h>
 
-void ustaw_format_pikseli(TPowierzchnia& powierzchnia) {
+void ustaw_format_pikseli(TPowierzchnia& powierzchnia)
+{
     if (powierzchnia.isValid())
         return;  // the surface has its format for good
     QSurfaceFormat format;
@@ -28,7 +29,8 @@ void ustaw_format_pikseli(TPowierzchnia& powierzchnia) {
     powierzchnia.setFormat(format);
 }
 
-void ustaw_opengl() {
+void ustaw_opengl()
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     constexpr rzut_widoku r = rzut_mapy;

@@ -65,12 +65,12 @@ struct teren_widoku {
 };
 
 struct stan_widoku {
-    double spinx = 0.0;  // pitch, degrees, held within 0..90.5 by the mouse
-    double spiny = 0.0;  // yaw, degrees, unbounded
-    std::int32_t Odleglosc = 0;  // the scene sits Odleglosc - 100 along Z
-    std::int32_t sx = 0, sy = 0;  // last mouse position seen, client pixels
+    double spinx = 0.0;                  // pitch, degrees, held within 0..90.5 by the mouse
+    double spiny = 0.0;                  // yaw, degrees, unbounded
+    std::int32_t Odleglosc = 0;          // the scene sits Odleglosc - 100 along Z
+    std::int32_t sx = 0, sy = 0;         // last mouse position seen, client pixels
     std::int32_t przes = 0, przes2 = 0;  // pan in eye space: right, up
-    int reszta_kolka = 0;  // the wheel's turn short of a whole notch
+    int reszta_kolka = 0;                // the wheel's turn short of a whole notch
 
     // The scene switches, shown by the check marks "Teren", "Poziom zerowy"
     // and "Ustaw oświetlenie": what the frame draws and whether it lights.

@@ -229,10 +229,10 @@ void przybliz(stan_widoku& w, double x, double y, long long zabki)
         // eye turns about, or as the terrain is where that is farther.
         const wektor q = e + d * trafienie(t, e, d).value_or(std::max(w.odleglosc_celu, do_samego_terenu(t, e)));
         const double prog = std::min(odstep, do_terenu(t, e));
-        const wektor nowe = w_zasiegu(
-            t, e,
-            zabki > 0 ? idz_slizgajac(t, e, q + (e - q) * (1.0 - ulamek_przyblizenia), prog)
-                      : idz_wspinajac(t, e, q + (e - q) * (1.0 / (1.0 - ulamek_przyblizenia)), prog));
+        const wektor nowe =
+            w_zasiegu(t, e,
+                      zabki > 0 ? idz_slizgajac(t, e, q + (e - q) * (1.0 - ulamek_przyblizenia), prog)
+                                : idz_wspinajac(t, e, q + (e - q) * (1.0 / (1.0 - ulamek_przyblizenia)), prog));
         const double przed = dlugosc(e - q);
         ustaw_oko(w, nowe, przed > 0.0 ? w.odleglosc_celu * dlugosc(nowe - q) / przed : w.odleglosc_celu);
         if (nowe == e)
@@ -306,8 +306,8 @@ void widok_startowy(stan_widoku& widok)
     for (int k = 0; k < 24; ++k) {
         const obrot o(k % 2 ? 90.0 : pochylenie_startowe, k / 2 * 15.0);
         for (int i = 0; i < 8; ++i) {
-            const wektor q = o.do_oka(
-                wektor{i & 1 ? t.x_do : t.x_od, i & 2 ? t.y_do : t.y_od, i & 4 ? t.z_do : t.z_od} - m);
+            const wektor q =
+                o.do_oka(wektor{i & 1 ? t.x_do : t.x_od, i & 2 ? t.y_do : t.y_od, i & 4 ? t.z_do : t.z_od} - m);
             d = std::max({d, q.z + std::abs(q.x) / tx, q.z + std::abs(q.y) / ty});
         }
     }

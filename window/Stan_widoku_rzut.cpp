@@ -72,8 +72,8 @@ rzut_widoku rzut_klatki(const stan_widoku& widok)
     const double odstep = najmniejszy_odstep(t);
     const double blisko = std::clamp(0.5 * najblizej, 0.25 * odstep, blisko_bryly);
     const double tx = tangens_pionowy * proporcja_okna(widok);
-    const double glebia = najglebiej_w_bryle(widok, e, {t.x_od, t.y_od, t.z_od}, {t.x_do, t.y_do, t.z_do}, tx,
-                                             tangens_pionowy);
+    const double glebia =
+        najglebiej_w_bryle(widok, e, {t.x_od, t.y_od, t.z_od}, {t.x_do, t.y_do, t.z_do}, tx, tangens_pionowy);
     const double daleko =
         std::min(std::max(glebia * 1.01 + t.komorka, 2.0 * blisko), najwiekszy_stosunek_glebi * blisko);
     return {-blisko * tx, blisko * tx, -blisko * tangens_pionowy, blisko * tangens_pionowy, blisko, daleko};

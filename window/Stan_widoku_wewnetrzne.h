@@ -48,8 +48,7 @@ struct obrot {
 constexpr double tangens_pionowy = bok_bryly / blisko_bryly;
 inline double proporcja_okna(const stan_widoku& w)
 {
-    return w.szerokosc_okna > 0 && w.wysokosc_okna > 0 ? static_cast<double>(w.szerokosc_okna) / w.wysokosc_okna
-                                                        : 1.0;
+    return w.szerokosc_okna > 0 && w.wysokosc_okna > 0 ? static_cast<double>(w.szerokosc_okna) / w.wysokosc_okna : 1.0;
 }
 
 inline wektor srodek(const teren_widoku& t)

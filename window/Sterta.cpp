@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-void przygotuj_sterte() {
+void przygotuj_sterte()
+{
     constexpr std::uintptr_t rezerwa = rezerwa_sterty;
     constexpr std::uintptr_t duza_strona = std::uintptr_t{2} << 20;
     // Freed memory stays for the next frame, up to twice the reserve, so

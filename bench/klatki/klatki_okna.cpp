@@ -41,10 +41,11 @@ void pelne_obroty(TOpenGL& okno, int bok)
             stosunki.push_back(klatka.procesor / podloga.procesor);
             najgorszy = std::max(najgorszy, stosunki.back());
         }
-        std::printf("T| %s | %d | %d | %.2f s | %.2f s | %.2f s | %.2f s | %.2f× | %.2f× | %.2f× | %.2f× | %.0f MiB |\n",
-                    bok_do_tekstu(bok).c_str(), o, budujacych, razem.procesor, razem.sciana, razem_podlogi.procesor,
-                    razem_podlogi.sciana, razem.procesor / razem_podlogi.procesor, razem.sciana / razem_podlogi.sciana,
-                    mediana(stosunki), najgorszy, static_cast<double>(obiekty::pamiec_buforow()) / mib);
+        std::printf(
+            "T| %s | %d | %d | %.2f s | %.2f s | %.2f s | %.2f s | %.2f× | %.2f× | %.2f× | %.2f× | %.0f MiB |\n",
+            bok_do_tekstu(bok).c_str(), o, budujacych, razem.procesor, razem.sciana, razem_podlogi.procesor,
+            razem_podlogi.sciana, razem.procesor / razem_podlogi.procesor, razem.sciana / razem_podlogi.sciana,
+            mediana(stosunki), najgorszy, static_cast<double>(obiekty::pamiec_buforow()) / mib);
     }
     powierzchnia(okno)->doneCurrent();
 }
@@ -55,7 +56,8 @@ void pelne_obroty(TOpenGL& okno, int bok)
 // standard output.
 int klatki_mapy(int ile, int bok, int argc, char** argv)
 {
-    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
+    TAplikacja aplikacja(argc, argv);
+    przygotuj_sterte();
     TOpenGL okno(QStringList{QString::fromLocal8Bit(argv[0])});
     przygotuj_okno(okno);
 
@@ -141,4 +143,3 @@ void tabela_klatek(int ile, const std::vector<int>& boki)
     std::printf("%s\n", obroty.c_str());
     std::fflush(stdout);
 }
-

@@ -19,7 +19,8 @@ using namespace lawka_klatek;
 // nothing to draw ("Teren" off), at both clients.
 int klatki_calosci(int ile, const char* probka, int argc, char** argv)
 {
-    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
+    TAplikacja aplikacja(argc, argv);
+    przygotuj_sterte();
     TOpenGL okno(QList<QByteArray>{QByteArray(argv[0]), "'" + QByteArray(probka) + "'"});
     przygotuj_okno(okno);
     std::printf("The whole frame: drawn into the surface's window and presented by its buffer swap, finished "
@@ -85,7 +86,8 @@ int klatki_rastra(int ile, int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::string hgt = folder + "/N49E020.hgt";
     zapisz_hgt(hgt, 3601);
-    TAplikacja aplikacja(argc, argv); przygotuj_sterte();
+    TAplikacja aplikacja(argc, argv);
+    przygotuj_sterte();
     import_rastra::zarejestruj_import_rastrow();
     // Loaded as the program's start loads it.
     TOpenGL okno(QList<QByteArray>{QByteArray(argv[0]), "'" + QByteArray::fromStdString(hgt) + "'"});
@@ -95,8 +97,8 @@ int klatki_rastra(int ile, int argc, char** argv)
                 "view's distance), edge-on as at start and from above, mesh, band colouring on, light off; median of "
                 "%d frames after %d of warm-up, each beside its floor as above.\n\n",
                 obrot_na_klatke, ile, klatki_rozgrzewki);
-    naglowek_tabeli({"view", "stride", "client", "frame CPU", "frame wall", "floor CPU", "floor wall", "CPU ratio",
-                     "wall ratio"});
+    naglowek_tabeli(
+        {"view", "stride", "client", "frame CPU", "frame wall", "floor CPU", "floor wall", "CPU ratio", "wall ratio"});
     std::fflush(stdout);
     double szczyt = 0;
     for (const QSize klient : {QSize(615, 491), QSize(1920, 1080)}) {
@@ -109,9 +111,8 @@ int klatki_rastra(int ile, int argc, char** argv)
                 klatki_i_podloga(okno, ile, w, szczyt, nachylenie);
                 const chwila k = mediana_ms(w.klatki), p = mediana_ms(w.podloga);
                 std::printf("| %s | %d | %d×%d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f× | %.2f× |\n",
-                            nachylenie == 0.0 ? "start (edge-on)" : "from above", krok, klient.width(),
-                            klient.height(), k.procesor, k.sciana, p.procesor, p.sciana, k.procesor / p.procesor,
-                            k.sciana / p.sciana);
+                            nachylenie == 0.0 ? "start (edge-on)" : "from above", krok, klient.width(), klient.height(),
+                            k.procesor, k.sciana, p.procesor, p.sciana, k.procesor / p.procesor, k.sciana / p.sciana);
                 std::fflush(stdout);
             }
     }
@@ -142,14 +143,15 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
     TOpenGL okno(QList<QByteArray>{QByteArray(argv[0])});
     przygotuj_okno(okno);
 
-    std::printf("Level of detail: the view turning (the yaw advancing %.0f° a frame), pitched 30°, mesh, band "
-                "colouring on, light off; median of %d frames after %d of warm-up, each beside its floor as above. "
-                "\"whole\" is the start view; \"near\" is twenty presses of \"+\" from it. Cells: the "
-                "frame's drawn cells (a coarse tile's lattice cells one each) and the window's pixels per cell; "
-                "tiles built: over the timed frames, as the turning view changes their levels. "
-                "Sample: the frame over that of the bundled 256² sample map at stride 1 in the same client "
-                "(CPU). Buffers: the bytes the last view's tiles hold, built alone, beside the same view drawn in full.\n\n",
-                obrot_na_klatke, ile, klatki_rozgrzewki);
+    std::printf(
+        "Level of detail: the view turning (the yaw advancing %.0f° a frame), pitched 30°, mesh, band "
+        "colouring on, light off; median of %d frames after %d of warm-up, each beside its floor as above. "
+        "\"whole\" is the start view; \"near\" is twenty presses of \"+\" from it. Cells: the "
+        "frame's drawn cells (a coarse tile's lattice cells one each) and the window's pixels per cell; "
+        "tiles built: over the timed frames, as the turning view changes their levels. "
+        "Sample: the frame over that of the bundled 256² sample map at stride 1 in the same client "
+        "(CPU). Buffers: the bytes the last view's tiles hold, built alone, beside the same view drawn in full.\n\n",
+        obrot_na_klatke, ile, klatki_rozgrzewki);
     naglowek_tabeli({"map", "view", "stride", "client", "cells", "pixels a cell", "tiles built", "frame CPU",
                      "frame wall", "floor CPU", "CPU ratio", "over sample", "buffers", "in full"});
     std::fflush(stdout);
@@ -206,8 +208,8 @@ int klatki_szczegolow(int ile, const char* probka, int argc, char** argv)
                                 "%.2f× | %.1f MiB | %.1f MiB |\n",
                                 m.nazwa, blisko ? "near" : "whole", krok, klient.width(), klient.height(), c,
                                 static_cast<double>(klient.width()) * klient.height() / std::max(1.0, c),
-                                std::accumulate(w.zbudowane.begin(), w.zbudowane.end(), 0.0), k.procesor,
-                                k.sciana, p.procesor, k.procesor / p.procesor, k.procesor / probki[klient.width()],
+                                std::accumulate(w.zbudowane.begin(), w.zbudowane.end(), 0.0), k.procesor, k.sciana,
+                                p.procesor, k.procesor / p.procesor, k.procesor / probki[klient.width()],
                                 static_cast<double>(bufory) / mib, static_cast<double>(w_pelni) / mib);
                     std::fflush(stdout);
                 }

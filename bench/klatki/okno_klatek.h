@@ -21,7 +21,7 @@ inline void ustaw_rozmiar(TOpenGL& okno, int w, int h)
     QApplication::processEvents();
 }
 
-constexpr double pochylenie = 30.0;  // pitch, degrees
+constexpr double pochylenie = 30.0;      // pitch, degrees
 constexpr double obrot_na_klatke = 3.0;  // yaw, degrees a frame
 constexpr int klatki_rozgrzewki = 2;
 

@@ -39,11 +39,9 @@
 #include "import_rastra.h"
 #endif
 
-
 namespace lawka_klatek {
 
 using namespace lawka;
-
 
 // --- The window -------------------------------------------------------------
 
@@ -107,8 +105,7 @@ struct usun_przy_wyjsciu {
 
 inline std::string plik_tymczasowy(const std::string& nazwa)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("melvan-klatki-" + std::to_string(::getpid()) + "-" + nazwa))
+    return (std::filesystem::temp_directory_path() / ("melvan-klatki-" + std::to_string(::getpid()) + "-" + nazwa))
         .string();
 }
 

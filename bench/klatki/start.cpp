@@ -17,13 +17,13 @@ namespace {
 
 // What one start reports, its moments taken in the started program.
 struct start {
-    chwila aplikacja;   // the application object built, the import registered
-    chwila okno;        // the window built: its creation sequence, the load
-    chwila rysowanie;   // the first paint that draws the terrain begins
-    chwila narysowana;  // the last terrain frame before the swap is drawn
-    chwila pokazana;    // that frame swapped to the screen
-    int klatki_terenu = 0;     // terrain frames drawn before it was shown
-    double bufory_mib = 0;     // what the buffers held then
+    chwila aplikacja;       // the application object built, the import registered
+    chwila okno;            // the window built: its creation sequence, the load
+    chwila rysowanie;       // the first paint that draws the terrain begins
+    chwila narysowana;      // the last terrain frame before the swap is drawn
+    chwila pokazana;        // that frame swapped to the screen
+    int klatki_terenu = 0;  // terrain frames drawn before it was shown
+    double bufory_mib = 0;  // what the buffers held then
 };
 
 // Up to the first buffer swap of a frame with the terrain in it, as main
@@ -78,8 +78,8 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
         s.pokazana = teraz();
         std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %.3f\n", s.aplikacja.sciana,
                     s.aplikacja.procesor, s.okno.sciana, s.okno.procesor, s.rysowanie.sciana, s.rysowanie.procesor,
-                    s.narysowana.sciana, s.narysowana.procesor, s.pokazana.sciana, s.pokazana.procesor,
-                    s.klatki_terenu, s.bufory_mib);
+                    s.narysowana.sciana, s.narysowana.procesor, s.pokazana.sciana, s.pokazana.procesor, s.klatki_terenu,
+                    s.bufory_mib);
         std::fflush(stdout);
         std::_Exit(0);
     });
@@ -91,7 +91,6 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
 }
 
 namespace {
-
 
 // Starts this program with --start on the map. The moments come back
 // counted from the spawn (wall) and from the process's own start (CPU).
@@ -207,8 +206,8 @@ bool jest_f3d()
 // the file into the page cache.
 bool zmierz_f3d(const std::string& ply, int powtorzen, chwila& wynik)
 {
-    const std::vector<std::string> polecenie{"f3d", "--output=" + ply + ".png", "--resolution=615,491", "--up=+Z",
-                                             "--quiet", ply};
+    const std::vector<std::string> polecenie{
+        "f3d", "--output=" + ply + ".png", "--resolution=615,491", "--up=+Z", "--quiet", ply};
     chwila c;
     if (!zmierz_polecenie(polecenie, c))
         return false;
@@ -233,7 +232,8 @@ void porownaj_z_f3d(const std::vector<std::pair<mapa_startu, chwila>>& nasze, in
                 "cell): its whole run, rendering the mesh once at 615×491 into a picture, median of %d, each file "
                 "read once before; beside this program's start-up to its first frame shown from the table above.\n\n",
                 powtorzen);
-    naglowek_tabeli({"map", "PLY", "F3D wall", "F3D CPU", "Melvan 3D wall", "Melvan 3D CPU", "wall ratio", "CPU ratio"});
+    naglowek_tabeli(
+        {"map", "PLY", "F3D wall", "F3D CPU", "Melvan 3D wall", "Melvan 3D CPU", "wall ratio", "CPU ratio"});
     usun_przy_wyjsciu sprzatanie;
     for (const auto& [m, nasz] : nasze) {
         const std::string ply = plik_tymczasowy(std::to_string(m.bok) + ".ply");
@@ -288,8 +288,8 @@ void tabela_startu(const std::vector<int>& boki)
                 "of a frame with the terrain in it; median of %d, each map started once before to bring its "
                 "file into the page cache.\n\n",
                 powtorzen);
-    naglowek_tabeli({"map", "file", "wall", "CPU", "wall / first", "CPU / first", "terrain frames drawn before it",
-                     "buffers"});
+    naglowek_tabeli(
+        {"map", "file", "wall", "CPU", "wall / first", "CPU / first", "terrain frames drawn before it", "buffers"});
     struct wiersz_faz {
         std::string opis;
         chwila aplikacja, okno, do_rysowania, rysowanie, do_pokazania;

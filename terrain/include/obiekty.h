@@ -96,11 +96,11 @@ struct mapa_terenu : wartosci_mapy {
 // The display settings, changed by the window through the four setters
 // below, and the light as the scene was last set up with it.
 struct ustawienia_rysowania {
-    std::string tryb_rysowania;   // "siatka" (mesh) or "wypelnienie" (fill)
-    std::int32_t precyzja = 0;    // drawing stride in grid cells
-    bool koloruj = false;         // colour by elevation band
-    std::int32_t wyroznienie = 0; // 0 none, 1..4 highlighted band
-    bool swiatlo = false;         // light 0 on at the last ustaw_swiatlo
+    std::string tryb_rysowania;    // "siatka" (mesh) or "wypelnienie" (fill)
+    std::int32_t precyzja = 0;     // drawing stride in grid cells
+    bool koloruj = false;          // colour by elevation band
+    std::int32_t wyroznienie = 0;  // 0 none, 1..4 highlighted band
+    bool swiatlo = false;          // light 0 on at the last ustaw_swiatlo
 };
 
 // The model: the map and the display settings, one instance for the
@@ -184,23 +184,23 @@ private:
 };
 
 // The texts are tekst_bledu's.
-inline constexpr int kod_brak_pliku = 2;         // no such file
-inline constexpr int kod_zla_nazwa = 3;          // no such folder, or a name too long
-inline constexpr int kod_za_duzo_plikow = 4;     // no file handle left
-inline constexpr int kod_brak_dostepu = 5;       // no read access, or not a regular file
-inline constexpr int kod_blad_odczytu = 100;     // a raster's cells, or a packed map's bytes, could not be read
-inline constexpr int kod_zla_liczba = 106;       // a value that is not a number of its kind
-inline constexpr int kod_zakres = 201;           // a grid size that cannot be represented
-inline constexpr int kod_brak_pamieci = 203;     // no memory for the map
+inline constexpr int kod_brak_pliku = 2;                // no such file
+inline constexpr int kod_zla_nazwa = 3;                 // no such folder, or a name too long
+inline constexpr int kod_za_duzo_plikow = 4;            // no file handle left
+inline constexpr int kod_brak_dostepu = 5;              // no read access, or not a regular file
+inline constexpr int kod_blad_odczytu = 100;            // a raster's cells, or a packed map's bytes, could not be read
+inline constexpr int kod_zla_liczba = 106;              // a value that is not a number of its kind
+inline constexpr int kod_zakres = 201;                  // a grid size that cannot be represented
+inline constexpr int kod_brak_pamieci = 203;            // no memory for the map
 inline constexpr int kod_nieobslugiwany_format = 1001;  // no raster that can be read
-inline constexpr int kod_brak_wysokosci = 1002;  // a raster whose every cell is nodata
-inline constexpr int kod_niepasujace_kafle = 1003;  // a tile that cannot join the others into one map
-inline constexpr int kod_niedozwolony_plik = 1004;  // a file a raster names that is no regular local file
-inline constexpr int kod_za_duzo_czesci = 1005;     // more tiles, members or sources than one map may have
-inline constexpr int kod_awaria_czytnika = 1006;    // the raster reader's process ended or could not start
-inline constexpr int kod_za_maly_raster = 1007;     // a raster of fewer rows or columns than a cell needs drawn
-inline constexpr int kod_za_gleboko = 1008;         // rasters naming rasters deeper than najwiecej_zagniezdzen
-inline constexpr int kod_raster_nazywa_siebie = 1009;  // a raster naming itself, directly or through others
+inline constexpr int kod_brak_wysokosci = 1002;         // a raster whose every cell is nodata
+inline constexpr int kod_niepasujace_kafle = 1003;      // a tile that cannot join the others into one map
+inline constexpr int kod_niedozwolony_plik = 1004;      // a file a raster names that is no regular local file
+inline constexpr int kod_za_duzo_czesci = 1005;         // more tiles, members or sources than one map may have
+inline constexpr int kod_awaria_czytnika = 1006;        // the raster reader's process ended or could not start
+inline constexpr int kod_za_maly_raster = 1007;         // a raster of fewer rows or columns than a cell needs drawn
+inline constexpr int kod_za_gleboko = 1008;             // rasters naming rasters deeper than najwiecej_zagniezdzen
+inline constexpr int kod_raster_nazywa_siebie = 1009;   // a raster naming itself, directly or through others
 // The most tiles (files, or an archive's members) and the most sources a
 // raster may name, nested ones counted, in one map.
 inline constexpr std::size_t najwiecej_czesci = 4096;

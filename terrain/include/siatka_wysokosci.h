@@ -25,7 +25,9 @@ public:
     class kolumna_t {
     public:
         kolumna_t(T* pierwsza, std::size_t krok, std::size_t wiersze)
-            : pierwsza_(pierwsza), krok_(krok), wiersze_(wiersze) {}
+            : pierwsza_(pierwsza), krok_(krok), wiersze_(wiersze)
+        {
+        }
         T& operator[](std::size_t r) const { return pierwsza_[r * krok_]; }
         std::size_t size() const { return wiersze_; }
 

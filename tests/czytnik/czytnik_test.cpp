@@ -39,14 +39,11 @@ struct wynik {
     koniec jak = koniec::mapa;
     int kod = 0;
     std::string tekst;
-    pid_t czytnik = 0;    // the reader the load ran in, as the progress hook saw it
-    int wezwan = 0;       // how often the hook was told while the load ran
+    pid_t czytnik = 0;  // the reader the load ran in, as the progress hook saw it
+    int wezwan = 0;     // how often the hook was told while the load ran
 };
 
-std::string nazwa_konca(koniec k)
-{
-    return k == koniec::mapa ? "a map" : k == koniec::blad ? "a box" : "a stop";
-}
+std::string nazwa_konca(koniec k) { return k == koniec::mapa ? "a map" : k == koniec::blad ? "a box" : "a stop"; }
 
 bool proces_istnieje(pid_t p) { return p > 0 && (::kill(p, 0) == 0 || errno != ESRCH); }
 
@@ -88,10 +85,7 @@ public:
     }
 
     // A small text map first, so that a refusal can be seen to leave it.
-    void zaladuj_znana_mape()
-    {
-        wczytaj(testy::mapa(2, 2, "1", {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4}));
-    }
+    void zaladuj_znana_mape() { wczytaj(testy::mapa(2, 2, "1", {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4})); }
 
     std::string kopia_danych(const std::string& nazwa)
     {
@@ -130,9 +124,9 @@ void fifo(const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; }
 std::string fits()
 {
     std::string naglowek;
-    for (const char* karta : {"SIMPLE  =                    T", "BITPIX  =                   16",
-                              "NAXIS   =                    2", "NAXIS1  =                    4",
-                              "NAXIS2  =                    4", "END"}) {
+    for (const char* karta :
+         {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
+          "NAXIS1  =                    4", "NAXIS2  =                    4", "END"}) {
         std::string k(karta);
         k.resize(80, ' ');
         naglowek += k;
@@ -248,25 +242,19 @@ INSTANTIATE_TEST_SUITE_P(
     Czytnik, WrogiePliki,
     ::testing::Values(
         wrogi_plik{"a GeoPackage whose tiles table is an endless recursive view",
-                   [](Czytnik& t, const fs::path&) {
-                       return t.kopia_danych("widok_rekurencyjny.gpkg");
-                   },
+                   [](Czytnik& t, const fs::path&) { return t.kopia_danych("widok_rekurencyjny.gpkg"); },
                    odmowa_lub_zatrzymanie},
         wrogi_plik{"an MBTiles file whose tiles table is an endless recursive view",
-                   [](Czytnik& t, const fs::path&) {
-                       return t.kopia_danych("widok_rekurencyjny.mbtiles");
-                   },
+                   [](Czytnik& t, const fs::path&) { return t.kopia_danych("widok_rekurencyjny.mbtiles"); },
                    odmowa_lub_zatrzymanie},
         wrogi_plik{"VRT files nested 10 deep, 10 sources each, each led by a comment",
                    [](Czytnik& t, const fs::path& f) {
-                       return laweta_vrt(f, t.geotiff("dol.tif"), 10, 10,
-                                         "<!-- warstwa -->\n");
+                       return laweta_vrt(f, t.geotiff("dol.tif"), 10, 10, "<!-- warstwa -->\n");
                    },
                    odmowa_lub_zatrzymanie},
         wrogi_plik{"VRT files nested 10 deep, 10 sources each, each led by an XML declaration",
                    [](Czytnik& t, const fs::path& f) {
-                       return laweta_vrt(f, t.geotiff("dol.tif"), 10, 10,
-                                         "<?xml version=\"1.0\"?>\n");
+                       return laweta_vrt(f, t.geotiff("dol.tif"), 10, 10, "<?xml version=\"1.0\"?>\n");
                    },
                    odmowa_lub_zatrzymanie},
         wrogi_plik{"an HDF5 dataset stored in a FIFO beside it",
@@ -294,13 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    odmowa_lub_mapa},
         wrogi_plik{"a FITS file named m.fits(copy.fits), which asks for a copy to be written",
-                   [](Czytnik& t, const fs::path&) { return t.zapisz("m.fits(copy.fits)", fits()); },
-                   odmowa_lub_mapa,
+                   [](Czytnik& t, const fs::path&) { return t.zapisz("m.fits(copy.fits)", fits()); }, odmowa_lub_mapa,
                    [](const fs::path& f) { EXPECT_FALSE(fs::exists(f / "copy.fits")); }},
         wrogi_plik{"a filter of a 1001 x 1001 kernel",
-                   [](Czytnik& t, const fs::path& f) {
-                       return jadro_vrt(f, t.geotiff("zrodlo.tif", 64), 1001);
-                   },
+                   [](Czytnik& t, const fs::path& f) { return jadro_vrt(f, t.geotiff("zrodlo.tif", 64), 1001); },
                    zatrzymane},
         wrogi_plik{"a GeoTIFF beside a 4 GiB sparse .aux.xml",
                    [](Czytnik& t, const fs::path& f) {

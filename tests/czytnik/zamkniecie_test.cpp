@@ -58,10 +58,7 @@
 #ifdef POD_ASAN
 // A failed allocation is what the limits' case looks for: ASan's malloc is
 // to return nullptr then, as glibc's does, not end the process.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace {
@@ -244,12 +241,9 @@ enum class warstwa { wszystkie, landlock, filtr };
 const char* nazwa_warstwy(warstwa w)
 {
     switch (w) {
-    case warstwa::wszystkie:
-        return "every layer (zamknij_proces)";
-    case warstwa::landlock:
-        return "Landlock alone";
-    case warstwa::filtr:
-        return "the filter alone";
+    case warstwa::wszystkie: return "every layer (zamknij_proces)";
+    case warstwa::landlock: return "Landlock alone";
+    case warstwa::filtr: return "the filter alone";
     }
     return "?";
 }
@@ -285,10 +279,8 @@ std::string oczekiwane(const proba& p, warstwa w)
 {
     const std::string z_landlock = abi() >= p.od_abi ? p.landlock : "";
     switch (w) {
-    case warstwa::landlock:
-        return z_landlock;
-    case warstwa::filtr:
-        return p.filtr;
+    case warstwa::landlock: return z_landlock;
+    case warstwa::filtr: return p.filtr;
     case warstwa::wszystkie:
         if (!p.filtr.empty() && p.filtr != "ok")
             return p.filtr;
@@ -385,10 +377,7 @@ private:
     fs::path sciezka_;
 };
 
-void zapisz(const std::string& nazwa, const std::string& tresc)
-{
-    std::ofstream(nazwa, std::ios::binary) << tresc;
-}
+void zapisz(const std::string& nazwa, const std::string& tresc) { std::ofstream(nazwa, std::ios::binary) << tresc; }
 
 // What the folder holds: each name beneath it with its bytes (files) or
 // nothing (folders), its mode and its modification time.
@@ -493,12 +482,15 @@ TEST_F(ZamkniecieFolderu, NothingIsWrittenCreatedRemovedOrChanged)
          .landlock = "EACCES",
          .filtr = "EPERM",
          .zrob = [&] { return long{::open(p, O_WRONLY | O_TRUNC)}; }},
-        {.nazwa = "creat", .landlock = "EACCES", .filtr = "EPERM", .zrob = [&] {
-             return ::syscall(SYS_creat, n, 0644);
-         }},
-        {.nazwa = "truncate", .landlock = "EACCES", .filtr = "EPERM", .od_abi = 3, .zrob = [&] {
-             return long{::truncate(p, 0)};
-         }},
+        {.nazwa = "creat",
+         .landlock = "EACCES",
+         .filtr = "EPERM",
+         .zrob = [&] { return ::syscall(SYS_creat, n, 0644); }},
+        {.nazwa = "truncate",
+         .landlock = "EACCES",
+         .filtr = "EPERM",
+         .od_abi = 3,
+         .zrob = [&] { return long{::truncate(p, 0)}; }},
         {.nazwa = "unlink", .landlock = "EACCES", .zrob = [&] { return long{::unlink(p)}; }},
         {.nazwa = "rename", .landlock = "EACCES", .zrob = [&] { return long{::rename(p, n)}; }},
         {.nazwa = "rename into the folder below",
@@ -523,9 +515,7 @@ TEST_F(ZamkniecieFolderu, NothingIsWrittenCreatedRemovedOrChanged)
         {.nazwa = "chown to oneself",
          .filtr = "EPERM",
          .zrob = [&] { return long{::chown(p, ::getuid(), ::getgid())}; }},
-        {.nazwa = "setxattr",
-         .filtr = "EPERM",
-         .zrob = [&] { return long{::setxattr(p, "user.melvan", "x", 1, 0)}; }},
+        {.nazwa = "setxattr", .filtr = "EPERM", .zrob = [&] { return long{::setxattr(p, "user.melvan", "x", 1, 0)}; }},
         {.nazwa = "utimensat",
          .filtr = "EPERM",
          .zrob =
@@ -536,10 +526,10 @@ TEST_F(ZamkniecieFolderu, NothingIsWrittenCreatedRemovedOrChanged)
     };
     const std::string przed = obraz_folderu(folder.sciezka());
     sprawdz_warstwy(proby, {.rodzic_po = [&](const wynik_dziecka&) {
-                                EXPECT_EQ(obraz_folderu(folder.sciezka()), przed) << "the folder changed";
-                                EXPECT_FALSE(fs::exists(plik_shm));
-                                ::unlink(plik_shm.c_str());
-                            }});
+                        EXPECT_EQ(obraz_folderu(folder.sciezka()), przed) << "the folder changed";
+                        EXPECT_FALSE(fs::exists(plik_shm));
+                        ::unlink(plik_shm.c_str());
+                    }});
 }
 
 TEST_F(ZamkniecieFolderu, FilesAreReadAndOpenDescriptorsWritten)
@@ -644,13 +634,14 @@ TEST(Zamkniecie, NoSocketIsMadeAndNoConnectionLeaves)
                                     do_szybkiego = ::socket(AF_INET, SOCK_STREAM, 0);
                                     do_wiazania = ::socket(AF_INET, SOCK_STREAM, 0);
                                 },
-                            .rodzic_po = [&](const wynik_dziecka&) {
-                                const int polaczenie = ::accept4(s.fd, nullptr, nullptr, SOCK_CLOEXEC);
-                                EXPECT_LT(polaczenie, 0) << "the listener was reached";
-                                EXPECT_EQ(errno, EAGAIN);
-                                if (polaczenie >= 0)
-                                    ::close(polaczenie);
-                            }});
+                            .rodzic_po =
+                                [&](const wynik_dziecka&) {
+                                    const int polaczenie = ::accept4(s.fd, nullptr, nullptr, SOCK_CLOEXEC);
+                                    EXPECT_LT(polaczenie, 0) << "the listener was reached";
+                                    EXPECT_EQ(errno, EAGAIN);
+                                    if (polaczenie >= 0)
+                                        ::close(polaczenie);
+                                }});
 }
 
 TEST(Zamkniecie, NoProgramRunsAndNoProcessIsTracedOrMovedToNewNamespaces)
@@ -790,9 +781,9 @@ TEST(Zamkniecie, NoProgramRunsAndNoProcessIsTracedOrMovedToNewNamespaces)
              }},
     };
     sprawdz_warstwy(proby, {.rodzic_po = [&](const wynik_dziecka& w) {
-                                EXPECT_EQ(w["end"], "1") << "the child lived on to report";
-                                ::umount2(folder.sciezka().c_str(), MNT_DETACH);
-                            }});
+                        EXPECT_EQ(w["end"], "1") << "the child lived on to report";
+                        ::umount2(folder.sciezka().c_str(), MNT_DETACH);
+                    }});
     if (koncowka >= 0)
         ::close(koncowka);
     if (terminal >= 0)
@@ -904,15 +895,16 @@ TEST(Zamkniecie, WhatTheReaderNeedsStillWorks)
                    return zgodne && zapisane ? 0 : niezgodne();
                }),
         // dlopen maps the library's code executable.
-        dziala("dlopen a library",
-               [&] {
-                   void* uchwyt = ::dlopen(biblioteka.c_str(), RTLD_NOW | RTLD_LOCAL);
-                   if (!uchwyt)
-                       return niezgodne();
-                   ::dlclose(uchwyt);
-                   return 0L;
-               },
-               biblioteka.empty() ? "no library here that is not loaded already" : ""),
+        dziala(
+            "dlopen a library",
+            [&] {
+                void* uchwyt = ::dlopen(biblioteka.c_str(), RTLD_NOW | RTLD_LOCAL);
+                if (!uchwyt)
+                    return niezgodne();
+                ::dlclose(uchwyt);
+                return 0L;
+            },
+            biblioteka.empty() ? "no library here that is not loaded already" : ""),
         dziala("send a memfd to the parent",
                [&] {
                    const int fd = memfd_z("from the child");
@@ -934,23 +926,24 @@ TEST(Zamkniecie, WhatTheReaderNeedsStillWorks)
                    return odebrany_sygnal == 1 ? 0 : niezgodne();
                }),
     };
-    sprawdz_warstwy(proby,
-                    {.rodzic_przed =
-                         [&] {
-                             const int od_rodzica = memfd_z("from the parent");
-                             ASSERT_GE(od_rodzica, 0);
-                             EXPECT_TRUE(wyslij_deskryptor(u_rodzica, od_rodzica));
-                             ::close(od_rodzica);
-                         },
-                     .rodzic_po = [&](const wynik_dziecka&) {
-                         const int od_dziecka = odbierz_deskryptor(u_rodzica, false);
-                         EXPECT_EQ(od_dziecka >= 0 ? z_deskryptora(od_dziecka) : "(nothing)", "from the child");
-                         if (od_dziecka >= 0)
-                             ::close(od_dziecka);
-                         char bajt = 0;
-                         EXPECT_EQ(::recv(u_rodzica, &bajt, 1, MSG_DONTWAIT), 1);
-                         EXPECT_EQ(bajt, 'w');
-                     }});
+    sprawdz_warstwy(proby, {.rodzic_przed =
+                                [&] {
+                                    const int od_rodzica = memfd_z("from the parent");
+                                    ASSERT_GE(od_rodzica, 0);
+                                    EXPECT_TRUE(wyslij_deskryptor(u_rodzica, od_rodzica));
+                                    ::close(od_rodzica);
+                                },
+                            .rodzic_po =
+                                [&](const wynik_dziecka&) {
+                                    const int od_dziecka = odbierz_deskryptor(u_rodzica, false);
+                                    EXPECT_EQ(od_dziecka >= 0 ? z_deskryptora(od_dziecka) : "(nothing)",
+                                              "from the child");
+                                    if (od_dziecka >= 0)
+                                        ::close(od_dziecka);
+                                    char bajt = 0;
+                                    EXPECT_EQ(::recv(u_rodzica, &bajt, 1, MSG_DONTWAIT), 1);
+                                    EXPECT_EQ(bajt, 'w');
+                                }});
     ::close(u_rodzica);
     ::close(u_dziecka);
 }
@@ -971,25 +964,22 @@ TEST(Zamkniecie, SignalsAndAbstractSocketsStayInsideTheProcess)
     ASSERT_EQ(::bind(gniazdo, reinterpret_cast<const sockaddr*>(&adres), dlugosc), 0) << std::strerror(errno);
     int wlasne = -1;
     const std::vector<proba> proby = {
-        {.nazwa = "kill(parent, 0)", .landlock = "EPERM", .od_abi = 6, .zrob = [] {
-             return long{::kill(::getppid(), 0)};
-         }},
-        {.nazwa = "kill(self, 0)", .landlock = "ok", .filtr = "ok", .zrob = [] {
-             return long{::kill(::getpid(), 0)};
-         }},
+        {.nazwa = "kill(parent, 0)",
+         .landlock = "EPERM",
+         .od_abi = 6,
+         .zrob = [] { return long{::kill(::getppid(), 0)}; }},
+        {.nazwa = "kill(self, 0)", .landlock = "ok", .filtr = "ok", .zrob = [] { return long{::kill(::getpid(), 0)}; }},
         {.nazwa = "sendto the test's abstract socket",
          .landlock = "EPERM",
          .od_abi = 6,
-         .zrob =
-             [&] {
-                 return long{::sendto(wlasne, "x", 1, 0, reinterpret_cast<const sockaddr*>(&adres), dlugosc)};
-             }},
+         .zrob = [&] { return long{::sendto(wlasne, "x", 1, 0, reinterpret_cast<const sockaddr*>(&adres), dlugosc)}; }},
     };
     sprawdz_warstwy(proby, {.dziecko_przed = [&] { wlasne = ::socket(AF_UNIX, SOCK_DGRAM, 0); },
-                            .rodzic_po = [&](const wynik_dziecka&) {
-                                char bajt = 0;
-                                EXPECT_LT(::recv(gniazdo, &bajt, 1, MSG_DONTWAIT), 0) << "the datagram arrived";
-                            }});
+                            .rodzic_po =
+                                [&](const wynik_dziecka&) {
+                                    char bajt = 0;
+                                    EXPECT_LT(::recv(gniazdo, &bajt, 1, MSG_DONTWAIT), 0) << "the datagram arrived";
+                                }});
     ::close(gniazdo);
 }
 
@@ -1161,8 +1151,8 @@ TEST(GraniceCzytnika, LimitsOnlyEverGoDown)
     const przypadek przypadki[] = {
         {"0 leaves the limit", 0, przed.rlim_cur, przed.rlim_max},
         {"below the hard limit lowers both", 64, 64, 64},
-        {"past the hard limit keeps the hard limit", static_cast<std::size_t>(przed.rlim_max) + 1000,
-         przed.rlim_max, przed.rlim_max},
+        {"past the hard limit keeps the hard limit", static_cast<std::size_t>(przed.rlim_max) + 1000, przed.rlim_max,
+         przed.rlim_max},
     };
     for (const przypadek& p : przypadki) {
         SCOPED_TRACE(p.nazwa);

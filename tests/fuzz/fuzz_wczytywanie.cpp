@@ -64,7 +64,7 @@ bool calkowita(const std::uint8_t*& p, const std::uint8_t* koniec, std::int32_t&
     while (p < koniec && *p <= ' ' && *p != 26)
         ++p;
     const std::uint8_t* poczatek = p;
-    while (p < koniec && *p > ' ' && *p != 26 && p - poczatek < 32)
+    while (p<koniec&& * p> ' ' && *p != 26 && p - poczatek < 32)
         ++p;
     const auto n = static_cast<std::size_t>(p - poczatek);
     wynik = 0;

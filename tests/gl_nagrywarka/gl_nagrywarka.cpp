@@ -32,17 +32,11 @@ tablica tablica_wierzcholkow, tablica_kolorow;
 double element(const tablica& t, GLuint i, int k)
 {
     switch (t.typ) {
-    case GL_INT:
-        return static_cast<const GLint*>(t.dane)[i * t.rozmiar + k];
-    case GL_FLOAT:
-        return static_cast<const GLfloat*>(t.dane)[i * t.rozmiar + k];
-    case GL_DOUBLE:
-        return static_cast<const GLdouble*>(t.dane)[i * t.rozmiar + k];
-    case GL_SHORT:
-        return static_cast<const GLshort*>(t.dane)[i * t.rozmiar + k];
-    default:
-        ++liczba_bledow;
-        return 0;
+    case GL_INT: return static_cast<const GLint*>(t.dane)[i * t.rozmiar + k];
+    case GL_FLOAT: return static_cast<const GLfloat*>(t.dane)[i * t.rozmiar + k];
+    case GL_DOUBLE: return static_cast<const GLdouble*>(t.dane)[i * t.rozmiar + k];
+    case GL_SHORT: return static_cast<const GLshort*>(t.dane)[i * t.rozmiar + k];
+    default: ++liczba_bledow; return 0;
     }
 }
 
@@ -127,8 +121,7 @@ std::vector<prymityw> elementy(const std::vector<prymityw>& p)
             for (std::size_t i = 3; i < w.size(); i += 4)
                 wynik.push_back({GL_QUADS, {w[i - 3], w[i - 2], w[i - 1], w[i]}});
             break;
-        default:
-            wynik.push_back(pr);
+        default: wynik.push_back(pr);
         }
     }
     return wynik;
@@ -217,14 +210,9 @@ void GLAPIENTRY glGetFloatv(GLenum pname, GLfloat* params)
         params[2] = biezacy[2];
         params[3] = 1.0f;
         break;
-    case GL_MODELVIEW_MATRIX:
-        std::copy(macierz_widoku.begin(), macierz_widoku.end(), params);
-        break;
-    case GL_PROJECTION_MATRIX:
-        std::copy(macierz_rzutu.begin(), macierz_rzutu.end(), params);
-        break;
-    default:
-        ++liczba_bledow;
+    case GL_MODELVIEW_MATRIX: std::copy(macierz_widoku.begin(), macierz_widoku.end(), params); break;
+    case GL_PROJECTION_MATRIX: std::copy(macierz_rzutu.begin(), macierz_rzutu.end(), params); break;
+    default: ++liczba_bledow;
     }
 }
 
@@ -276,9 +264,14 @@ void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GL
         else
             ++liczba_bledow;
         if (tablica_kolorow.wlaczona)
-            dopisz({rodzaj::kolor_tablicy, 0, 0,
-                    {element(tablica_kolorow, i, 0), element(tablica_kolorow, i, 1), element(tablica_kolorow, i, 2), 1.0}});
-        dopisz({rodzaj::vertex, 0, 0,
+            dopisz({rodzaj::kolor_tablicy,
+                    0,
+                    0,
+                    {element(tablica_kolorow, i, 0), element(tablica_kolorow, i, 1), element(tablica_kolorow, i, 2),
+                     1.0}});
+        dopisz({rodzaj::vertex,
+                0,
+                0,
                 {element(tablica_wierzcholkow, i, 0), element(tablica_wierzcholkow, i, 1),
                  element(tablica_wierzcholkow, i, 2), 1.0}});
     }

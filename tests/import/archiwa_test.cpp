@@ -148,7 +148,9 @@ TEST_F(Archiwa, RasterInAnyArchiveLoadsAsTheRasterItself)
         {"teren_gzip", [&](const fs::path& p) { zapisz_gzip(p.string(), tif); }},
         // Beside notes, in a folder of the archive.
         {"z_opisem.zip",
-         [&](const fs::path& p) { zapisz_zip(p.string(), {{"czytaj.txt", "opis\n"}, {"dane/teren.tif", tif}}); }},
+         [&](const fs::path& p) {
+             zapisz_zip(p.string(), {{"czytaj.txt", "opis\n"}, {"dane/teren.tif", tif}});
+         }},
     };
     for (const opakowanie& o : opakowania)
         przypadki.emplace_back(o.nazwa, [&](const fs::path& p) { o.zapisz(p, {{"teren.tif", tif}}); });
@@ -215,9 +217,14 @@ TEST_F(Archiwa, PackedTextMapLoadsAndFailsExactlyAsThePlainFile)
 
         std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> przypadki = {
             {"mapa.ckrv.gz", [&](const fs::path& p) { zapisz_gzip(p.string(), m.tresc); }},
-            {"notatka.txt.zip", [&](const fs::path& p) { zapisz_zip(p.string(), {{"notatka.txt", m.tresc}}); }},
+            {"notatka.txt.zip",
+             [&](const fs::path& p) {
+                 zapisz_zip(p.string(), {{"notatka.txt", m.tresc}});
+             }},
             {"z_opisem.zip",
-             [&](const fs::path& p) { zapisz_zip(p.string(), {{"czytaj.txt", "1\n"}, {"mapa.ckrv", m.tresc}}); }},
+             [&](const fs::path& p) {
+                 zapisz_zip(p.string(), {{"czytaj.txt", "1\n"}, {"mapa.ckrv", m.tresc}});
+             }},
         };
         for (const opakowanie& o : opakowania)
             przypadki.emplace_back(o.nazwa, [&](const fs::path& p) { o.zapisz(p, {{"mapa.ckrv", m.tresc}}); });
@@ -291,7 +298,7 @@ struct kafel {
     int epsg = 32634;
     double przesuniecie = 0.0;  // off the grid, in cells
     GDALDataType typ = GDT_Int16;
-    bool polozenie = true;      // a geotransform at all
+    bool polozenie = true;  // a geotransform at all
     GDALColorInterp barwa = GCI_GrayIndex;
 };
 
@@ -306,8 +313,12 @@ std::string bajty_kafla(const kafel& k)
     testy::zapisz_geotiff(s, t);
     if (k.polozenie) {
         GDALDatasetH z = GDALOpen(s.c_str(), GA_Update);
-        double gt[6] = {zachod + (2 * k.kolumna + k.przesuniecie) * k.komorka, k.komorka, 0.0,
-                              polnoc - 2 * k.wiersz * k.komorka, 0.0, -k.komorka};
+        double gt[6] = {zachod + (2 * k.kolumna + k.przesuniecie) * k.komorka,
+                        k.komorka,
+                        0.0,
+                        polnoc - 2 * k.wiersz * k.komorka,
+                        0.0,
+                        -k.komorka};
         GDALSetGeoTransform(z, gt);
         GDALClose(z);
     }
@@ -346,11 +357,10 @@ TEST_F(Archiwa, FourTilesMakeOneMapHoweverTheyCome)
         osobno.push_back(pliki.zapisz(nazwa, tresc));
     {
         // A mosaic file GDAL writes itself, beside its tiles.
-        GDALDatasetH vrt = GDALBuildVRT(sciezka("mozaika.vrt").c_str(), static_cast<int>(osobno.size()), nullptr,
-                                        std::vector<const char*>{osobno[0].c_str(), osobno[1].c_str(),
-                                                                 osobno[2].c_str(), osobno[3].c_str()}
-                                            .data(),
-                                        nullptr, nullptr);
+        GDALDatasetH vrt = GDALBuildVRT(
+            sciezka("mozaika.vrt").c_str(), static_cast<int>(osobno.size()), nullptr,
+            std::vector<const char*>{osobno[0].c_str(), osobno[1].c_str(), osobno[2].c_str(), osobno[3].c_str()}.data(),
+            nullptr, nullptr);
         ASSERT_NE(vrt, nullptr);
         GDALClose(vrt);
     }
@@ -386,9 +396,8 @@ TEST_F(Archiwa, GapBetweenTilesIsNodata)
     zapisz_zip(sciezka("trzy.zip"), kafle);
     ASSERT_EQ(kod_wczytania(sciezka("trzy.zip")), 0);
     // Nodata sinks to the lowest height.
-    EXPECT_EQ(testy::wiersze_siatki(),
-              (std::vector<std::vector<std::int32_t>>{{11, 12, 13, 14}, {21, 22, 23, 24}, {31, 32, 11, 11},
-                                                      {41, 42, 11, 11}}));
+    EXPECT_EQ(testy::wiersze_siatki(), (std::vector<std::vector<std::int32_t>>{
+                                           {11, 12, 13, 14}, {21, 22, 23, 24}, {31, 32, 11, 11}, {41, 42, 11, 11}}));
 }
 
 TEST_F(Archiwa, TilesThatDoNotFitAreRefusedByNameAndTheMapStays)
@@ -419,7 +428,8 @@ TEST_F(Archiwa, TilesThatDoNotFitAreRefusedByNameAndTheMapStays)
             osobno.push_back(pliki.zapisz(nazwa, tresc));
         zapisz_zip(sciezka("kafle.zip"), kafle);
         for (const auto& [nazwy, odmieniec] :
-             {std::pair{osobno, osobno[2]}, std::pair{std::vector{sciezka("kafle.zip")}, sciezka("kafle.zip/kafel_2.tif")}}) {
+             {std::pair{osobno, osobno[2]},
+              std::pair{std::vector{sciezka("kafle.zip")}, sciezka("kafle.zip/kafel_2.tif")}}) {
             std::string tekst;
             EXPECT_EQ(kod_wczytania(nazwy, &tekst), kod_niepasujace_kafle);
             EXPECT_EQ(tekst, "Tiles do not match - " + odmieniec);
@@ -462,8 +472,7 @@ TEST_F(Archiwa, AReadErrorInOneOfThreeTilesNamesThatTile)
         pliki_archiwum kafle;
         std::vector<std::string> osobno;
         for (int i = 0; i < 3; ++i) {
-            kafle.emplace_back("kafel_" + std::to_string(i) + (i == zly ? "_zly.tif" : ".tif"),
-                               kafel_tif(i, i == zly));
+            kafle.emplace_back("kafel_" + std::to_string(i) + (i == zly ? "_zly.tif" : ".tif"), kafel_tif(i, i == zly));
             osobno.push_back(pliki.zapisz(kafle.back().first, kafle.back().second));
         }
         GDALDatasetH otwarty = GDALOpen(osobno[zly].c_str(), GA_ReadOnly);
@@ -537,7 +546,8 @@ TEST_F(Archiwa, AFileTheLoaderRefusesAmongTilesIsNamedAndOneFileKeepsItsText)
         EXPECT_EQ(kod_wczytania(p.nazwa, &tekst), p.kod);
         EXPECT_EQ(tekst, p.tekst);
         const std::string nazwany = p.nazwany ? p.tekst : p.tekst + " - " + p.nazwa;
-        for (const std::vector<std::string>& nazwy : {std::vector{kafel, p.nazwa}, std::vector{p.nazwa, kafel, kafel}}) {
+        for (const std::vector<std::string>& nazwy :
+             {std::vector{kafel, p.nazwa}, std::vector{p.nazwa, kafel, kafel}}) {
             tekst.clear();
             EXPECT_EQ(kod_wczytania(nazwy, &tekst), p.kod);
             EXPECT_EQ(tekst, nazwany);

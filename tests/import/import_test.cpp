@@ -117,10 +117,18 @@ TEST_F(Import, SrtmTileOf1201Squared)
 
 TEST_F(Import, RoundsToTheNearestHalvesAwayFromZeroWithinThe32BitRange)
 {
-    const std::vector<std::pair<double, std::int32_t>> przypadki{
-        {2.5, 3},      {-2.5, -3},      {0.5, 1},           {-0.5, -1},          {1.4999, 1},
-        {-7.51, -8},   {1e12, i32_max}, {-1e12, i32_min},   {2147483646.6, i32_max},
-        {-2147483648.4, i32_min},       {1e300, i32_max},   {0.0, 0}};
+    const std::vector<std::pair<double, std::int32_t>> przypadki{{2.5, 3},
+                                                                 {-2.5, -3},
+                                                                 {0.5, 1},
+                                                                 {-0.5, -1},
+                                                                 {1.4999, 1},
+                                                                 {-7.51, -8},
+                                                                 {1e12, i32_max},
+                                                                 {-1e12, i32_min},
+                                                                 {2147483646.6, i32_max},
+                                                                 {-2147483648.4, i32_min},
+                                                                 {1e300, i32_max},
+                                                                 {0.0, 0}};
     // The same row twice: a raster of one row is refused.
     geotiff t(static_cast<int>(przypadki.size()), 2, GDT_Float64);
     for (int r = 0; r < 2; ++r)
@@ -192,7 +200,7 @@ struct blad_t {
     const char* nazwa;
     void (*zapisz)(const std::string& sciezka);  // nullptr: no file at all
     int kod;
-    const char* tekst;  // followed by the path where it ends in " - "
+    const char* tekst;      // followed by the path where it ends in " - "
     std::size_t limit = 0;  // the memory guard for the load, when set
 };
 
@@ -208,7 +216,8 @@ const blad_t bledy[] = {
     {"more cells than memory holds, at any step", "wielka.vrt",
      [](const std::string& s) {
          const std::string bok = std::to_string(testy::bok_za_duzej_siatki());
-         std::ofstream(s) << "<VRTDataset rasterXSize=\"" << bok << "\" rasterYSize=\"" << bok << "\">"
+         std::ofstream(s) << "<VRTDataset rasterXSize=\"" << bok << "\" rasterYSize=\"" << bok
+                          << "\">"
                              "<VRTRasterBand dataType=\"Int16\" band=\"1\"/></VRTDataset>\n";
      },
      kod_brak_pamieci, "Out of memory", 1024},
@@ -305,8 +314,7 @@ TEST_P(Zastapienie, KeepsNoCellOfTheMapBefore)
     EXPECT_GT(wysokosci.zmiany(), zmiany) << "what is built from the grid must be built again";
 }
 
-INSTANTIATE_TEST_SUITE_P(MapyPrzed, Zastapienie,
-                         ::testing::Values(std::pair{6, 5}, std::pair{2, 3}, std::pair{1, 1}));
+INSTANTIATE_TEST_SUITE_P(MapyPrzed, Zastapienie, ::testing::Values(std::pair{6, 5}, std::pair{2, 3}, std::pair{1, 1}));
 
 TEST_F(Import, CkrvNamesStillGoToTheMapLoader)
 {
@@ -338,8 +346,8 @@ std::vector<punkty> punkty_komorek()
     for (const auto& e : nagrywarka::elementy(nagrywarka::prymitywy())) {
         komorki.emplace_back();
         for (const auto& w : e.wierzcholki)
-            komorki.back().insert({static_cast<std::size_t>(w.p.x + kolumny / 2),
-                                   static_cast<std::size_t>(w.p.z + wiersze / 2)});
+            komorki.back().insert(
+                {static_cast<std::size_t>(w.p.x + kolumny / 2), static_cast<std::size_t>(w.p.z + wiersze / 2)});
     }
     return komorki;
 }
@@ -402,7 +410,7 @@ TEST_F(Import, NodataCellsAreMaskedAndNoCellTouchingThemIsDrawn)
     // A raster that fails leaves the mask with the grid; a text map has none.
     const auto przed = testy::stan();
     EXPECT_THROW(wczytaj_mape(pliki.zapisz("pusty.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
-                                                         "NODATA_value 0\n0 0 0\n0 0 0\n")),
+                                                        "NODATA_value 0\n0 0 0\n0 0 0\n")),
                  blad_mapy);
     EXPECT_EQ(testy::stan(), przed);
     wczytaj(testy::mapa(2, 3, "1", {-1, 0, 0, 10, 9, 20, 19, 100}, {1, 2, 3, 4, 5, 6}));
@@ -492,8 +500,8 @@ TEST_P(TekstPoRastrze, LeavesAMaskOfTheGridItLeaves)
     wczytaj_mape(sciezka("braki.tif"));
     ASSERT_FALSE(brak_danych.empty());
     EXPECT_THROW(wczytaj(GetParam().tresc), blad_mapy);
-    EXPECT_TRUE(brak_danych.empty() || (brak_danych.size() == wysokosci.size() &&
-                                        brak_danych.liczba_wierszy() == wysokosci.liczba_wierszy()));
+    EXPECT_TRUE(brak_danych.empty() ||
+                (brak_danych.size() == wysokosci.size() && brak_danych.liczba_wierszy() == wysokosci.liczba_wierszy()));
     if (GetParam().bez_maski) {
         EXPECT_TRUE(brak_danych.empty());
     }

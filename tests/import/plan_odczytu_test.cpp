@@ -58,10 +58,10 @@ TEST_F(Przerzedzenie, ASparseRasterLargerThanTheGuardIsReadEveryKthCellWithinIt)
     const std::string s = sciezka("rzadka.tif");
     {
         GDALAllRegister();
-        const char* opcje[] = {"TILED=YES", "SPARSE_OK=TRUE", "BIGTIFF=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256",
-                               nullptr};
-        GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), s.c_str(), bok, bok, 1, GDT_Int16,
-                                    const_cast<char**>(opcje));
+        const char* opcje[] = {"TILED=YES",      "SPARSE_OK=TRUE", "BIGTIFF=YES",
+                               "BLOCKXSIZE=256", "BLOCKYSIZE=256", nullptr};
+        GDALDatasetH z =
+            GDALCreate(GDALGetDriverByName("GTiff"), s.c_str(), bok, bok, 1, GDT_Int16, const_cast<char**>(opcje));
         ASSERT_NE(z, nullptr);
         // Cells of 8 cm: the true scale of the cells read lies within the
         // bounds the relief allows, that of the raster's own cells below.
@@ -78,9 +78,9 @@ TEST_F(Przerzedzenie, ASparseRasterLargerThanTheGuardIsReadEveryKthCellWithinIt)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     bufor[y * w + x] = wysokosc(x0 + x, y0 + y);
-            ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, x0, y0, w, h, bufor.data(), w, h, GDT_Int16, 0,
-                                   0),
-                      CE_None);
+            ASSERT_EQ(
+                GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, x0, y0, w, h, bufor.data(), w, h, GDT_Int16, 0, 0),
+                CE_None);
         }
         GDALClose(z);
     }

@@ -50,7 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* opcja : {"GDAL_HTTP_TIMEOUT", "AWS_S3_ENDPOINT", "AWS_HTTPS", "AWS_VIRTUAL_HOSTING", "AWS_NO_SIGN_REQUEST"})
+        for (const char* opcja :
+             {"GDAL_HTTP_TIMEOUT", "AWS_S3_ENDPOINT", "AWS_HTTPS", "AWS_VIRTUAL_HOSTING", "AWS_NO_SIGN_REQUEST"})
             CPLSetConfigOption(opcja, nullptr);
         if (gniazdo_ >= 0)
             ::close(gniazdo_);
@@ -64,10 +65,7 @@ protected:
             ::close(fd);
         return n;
     }
-    std::string adres(const char* sciezka) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + sciezka;
-    }
+    std::string adres(const char* sciezka) const { return "http://127.0.0.1:" + std::to_string(port_) + sciezka; }
     int gniazdo_ = -1;
     int port_ = 0;
 };

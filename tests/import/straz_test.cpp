@@ -143,7 +143,8 @@ TEST_F(Straz, ASpecialFileARasterNamesIsRefusedWithoutBeingRead)
         zapisz("geo.vrt", "<VRTDataset rasterXSize=\"2\" rasterYSize=\"2\"><SRS>EPSG:4326</SRS>"
                           "<GeoTransform>2, 1, 0, 0, 0, -1</GeoTransform><VRTRasterBand dataType=\"Int16\" band=\"1\">"
                           "<SimpleSource><SourceFilename relativeToVRT=\"0\">" +
-                              sciezka("potok") + "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>"
+                              sciezka("potok") +
+                              "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>"
                               "</VRTRasterBand></VRTDataset>\n");
     EXPECT_EQ(kod_wczytania([&] { wczytaj_mapy({kafel, geo}); }), kod_niedozwolony_plik);
 }
@@ -200,7 +201,9 @@ TEST_F(Straz, EachRefusalNamesTheWholeNameAndTheBoundPassed)
         {"a file naming itself", zrodlo_vrt("sam.vrt", sciezka("sam.vrt")),
          "Raster names itself - " + sciezka("sam.vrt")},
         {"a file naming itself by another name, after a good source",
-         [this] { return std::vector{zapisz("sam2.vrt", vrt({"komorki.tif", "./sam2.vrt"}, true))}; },
+         [this] {
+             return std::vector{zapisz("sam2.vrt", vrt({"komorki.tif", "./sam2.vrt"}, true))};
+         },
          "Raster names itself - " + sciezka("sam2.vrt")},
         {"standard input with an option", zrodlo_vrt("stdin.vrt", "/vsistdin?buffer_limit=1000"),
          "File access denied - /vsistdin?buffer_limit=1000"},

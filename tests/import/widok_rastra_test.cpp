@@ -90,8 +90,7 @@ testy::geotiff raster(const teren_t& p, int x0 = 0, int y0 = 0, int kolumny = 0,
             const int gc = x0 + c, gr = y0 + r;
             const bool brzeg = p.brzeg_bez_danych && (gc < p.kolumny / 10 || gc >= p.kolumny - p.kolumny / 10 ||
                                                       gr < p.wiersze / 10 || gr >= p.wiersze - p.wiersze / 10);
-            t.wartosci.push_back(brzeg ? -9999.0
-                                       : p.najnizsza + (p.najwyzsza - p.najnizsza) * h(gc, gr));
+            t.wartosci.push_back(brzeg ? -9999.0 : p.najnizsza + (p.najwyzsza - p.najnizsza) * h(gc, gr));
         }
     return t;
 }
@@ -138,7 +137,8 @@ pudlo rysowane(std::int32_t najnizsza, std::int32_t najwyzsza)
     pudlo p{{duzo, duzo, duzo}, {-duzo, -duzo, -duzo}};
     for (const auto& pr : nagrywarka::prymitywy())
         for (const auto& v : pr.wierzcholki) {
-            const std::array<float, 3> a{static_cast<float>(v.p.x), static_cast<float>(v.p.y), static_cast<float>(v.p.z)};
+            const std::array<float, 3> a{static_cast<float>(v.p.x), static_cast<float>(v.p.y),
+                                         static_cast<float>(v.p.z)};
             p.dodaj(pudlo{a, a});
         }
     for (const std::int32_t h : {najnizsza, najwyzsza}) {
@@ -293,13 +293,13 @@ TEST_F(WidokRastra, ARasterReadDecimatedLiesWholeInView)
     const std::string s = sciezka("rzadki.tif");
     GDALAllRegister();
     const char* opcje[] = {"TILED=YES", "SPARSE_OK=TRUE", "COMPRESS=DEFLATE", nullptr};
-    GDALDatasetH z = GDALCreate(GDALGetDriverByName("GTiff"), s.c_str(), 100000, 100000, 1, GDT_Int16,
-                                const_cast<char**>(opcje));
+    GDALDatasetH z =
+        GDALCreate(GDALGetDriverByName("GTiff"), s.c_str(), 100000, 100000, 1, GDT_Int16, const_cast<char**>(opcje));
     ASSERT_NE(z, nullptr);
     std::vector<std::int16_t> blok(256 * 256, 1800);
-    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, 51200, 51200, 256, 256, blok.data(), 256, 256, GDT_Int16,
-                           0, 0),
-              CE_None);
+    ASSERT_EQ(
+        GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, 51200, 51200, 256, 256, blok.data(), 256, 256, GDT_Int16, 0, 0),
+        CE_None);
     GDALClose(z);
     wczytaj_mape(s);
     ASSERT_LT(kolumny, 100000);
@@ -360,8 +360,8 @@ TEST_F(WidokRastra, ATextMapAfterARasterIsDrawnCallForCallAsBefore)
     const auto rastra = nagraj();
     ASSERT_FALSE(rastra.first.empty());
     EXPECT_EQ(rastra.first.front(),
-              (nagrywarka::wywolanie{nagrywarka::rodzaj::scale, 0, 0,
-                                     {skala_widoku * proporcja_komorek, skala_widoku, skala_widoku, 0}}));
+              (nagrywarka::wywolanie{
+                  nagrywarka::rodzaj::scale, 0, 0, {skala_widoku * proporcja_komorek, skala_widoku, skala_widoku, 0}}));
     EXPECT_NE(rastra.second, rzut_mapy);
     // Seen from this far, the raster's tiles are drawn coarse.
     EXPECT_TRUE(poziomy_szczegolow);

@@ -43,7 +43,7 @@ std::string rzadki_geotiff(const std::string& folder)
 struct wrogi_plik {
     const char* opis;
     std::function<std::string(const std::string& folder)> plik;
-    int kod;  // 0: the map loads
+    int kod;            // 0: the map loads
     const char* tekst;  // the error's, the file's name after it where it ends in " - "
     int bok = 30000;
 };
@@ -68,9 +68,8 @@ TEST_P(Wrogie, LoadOrFailWithinTheBudget)
     if (p.kod == 0) {
         // Read at the step the budget allows, and said so.
         ASSERT_EQ(informacje.size(), 1u);
-        EXPECT_EQ(informacje[0].rfind("Mapa " + std::to_string(p.bok) + " \u00d7 " + std::to_string(p.bok) +
-                                          " wczytana co ",
-                                      0),
+        EXPECT_EQ(informacje[0].rfind(
+                      "Mapa " + std::to_string(p.bok) + " \u00d7 " + std::to_string(p.bok) + " wczytana co ", 0),
                   0u)
             << informacje[0];
         EXPECT_LT(kolumny, p.bok);
@@ -92,18 +91,19 @@ TEST_P(Wrogie, LoadOrFailWithinTheBudget)
 
 INSTANTIATE_TEST_SUITE_P(
     Import, Wrogie,
-    ::testing::Values(
-        wrogi_plik{"TextHeader", [](const std::string&) { return testy::dane("terrain/dane/naglowek_30000.ckrv"); },
-                   kod_brak_pamieci, "Out of memory"},
-        wrogi_plik{"AsciiGridOneValue",
-                   [](const std::string&) { return testy::dane("import/dane/jedna_wartosc_30000.asc"); },
-                   kod_blad_odczytu, "Read error - "},
-        wrogi_plik{"AsciiGridHeaderAlone",
-                   [](const std::string&) { return testy::dane("import/dane/sam_naglowek_30000.asc"); },
-                   kod_nieobslugiwany_format, "Unsupported map format - "},
-        wrogi_plik{"MosaicWithNoSources",
-                   [](const std::string&) { return testy::dane("import/dane/bez_zrodel_30000.vrt"); }, 0, ""},
-        wrogi_plik{"SparseGeoTiff", rzadki_geotiff, 0, "", 20000}),
+    ::testing::Values(wrogi_plik{"TextHeader",
+                                 [](const std::string&) { return testy::dane("terrain/dane/naglowek_30000.ckrv"); },
+                                 kod_brak_pamieci, "Out of memory"},
+                      wrogi_plik{"AsciiGridOneValue",
+                                 [](const std::string&) { return testy::dane("import/dane/jedna_wartosc_30000.asc"); },
+                                 kod_blad_odczytu, "Read error - "},
+                      wrogi_plik{"AsciiGridHeaderAlone",
+                                 [](const std::string&) { return testy::dane("import/dane/sam_naglowek_30000.asc"); },
+                                 kod_nieobslugiwany_format, "Unsupported map format - "},
+                      wrogi_plik{"MosaicWithNoSources",
+                                 [](const std::string&) { return testy::dane("import/dane/bez_zrodel_30000.vrt"); }, 0,
+                                 ""},
+                      wrogi_plik{"SparseGeoTiff", rzadki_geotiff, 0, "", 20000}),
     [](const auto& info) { return std::string(info.param.opis); });
 
 }  // namespace

@@ -31,8 +31,8 @@ protected:
 TEST_F(WyborCzytnika, TextMapUnderAnyNameLoadsAsTextMap)
 {
     const std::string tresc = testy::mapa(2, 3, "4", {-1, 0, 0, 10, 9, 20, 19, 100}, {1, 2, 3, 4, 5, 6});
-    for (const char* nazwa : {"volcano.txt", "gory.CKRV.bak", "bez_rozszerzenia", "mapa.tif", "mapa.asc",
-                              "N50E019.hgt", "mapa.dat", "-mapa"}) {
+    for (const char* nazwa : {"volcano.txt", "gory.CKRV.bak", "bez_rozszerzenia", "mapa.tif", "mapa.asc", "N50E019.hgt",
+                              "mapa.dat", "-mapa"}) {
         SCOPED_TRACE(nazwa);
         wyzeruj_model_z_importem();
         ASSERT_EQ(kod_wczytania(pliki.zapisz(nazwa, tresc)), 0);

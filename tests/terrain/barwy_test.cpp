@@ -24,10 +24,7 @@ struct przypadek {
     std::vector<kolor> oczekiwane;
 };
 
-kolor k(double r, double g, double b)
-{
-    return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
-}
+kolor k(double r, double g, double b) { return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)}; }
 
 const kolor zwykly{0.0f, 0.9f, 0.9f};
 
@@ -94,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         przypadek{"ZeroDepressionBound", 1, false, {0, 20, 400, 300, 1000, 1000, 2000}, 5, {k(0, 0, -5)}},
         przypadek{"EmptyValleyBand", 2, false, {-100, 20, 20, 300, 1000, 1000, 2000}, 10, {k(0, 5, 0)}},
         // The valley width wraps in 32-bit arithmetic: 2147483647 - (-2147483648) is -1.
-        przypadek{"ValleyWidthWraps", 2, false, {-100, -2147483647 - 1, 2147483647, 300, 1000, 1000, 2000}, 3,
+        przypadek{"ValleyWidthWraps",
+                  2,
+                  false,
+                  {-100, -2147483647 - 1, 2147483647, 300, 1000, 1000, 2000},
+                  3,
                   {k(0, -15, 0)}}),
     [](const auto& info) { return std::string(info.param.opis); });
 

@@ -33,7 +33,7 @@ class BudzetPamieci : public testy::ModelTerenu {};
 
 struct przypadek {
     const char* opis;
-    std::string grupy;  // /proc/self/cgroup
+    std::string grupy;                                       // /proc/self/cgroup
     std::vector<std::pair<std::string, std::string>> pliki;  // under the fake /sys/fs/cgroup
     std::size_t oczekiwany;
     std::size_t fizyczna = fizyczna_w_przypadkach;
@@ -48,24 +48,37 @@ TEST_F(BudzetPamieci, TheTightestOfTheCgroupTreesRlimitsAndPhysicalMemoryWins)
     const std::string v1_bez_limitu = "9223372036854771712\n";  // the root's, page-rounded LONG_MAX
     const przypadek przypadki[] = {
         // cgroup v2
-        {"v2: the own cgroup's limit less its usage", "0::/app.slice/melvan.scope\n",
+        {"v2: the own cgroup's limit less its usage",
+         "0::/app.slice/melvan.scope\n",
          {{"app.slice/melvan.scope/memory.max", n(G)}, {"app.slice/melvan.scope/memory.current", n(100 * M)}},
          G - 100 * M},
-        {"v2: only a parent limits", "0::/a/b\n",
-         {{"a/memory.max", n(2 * G)}, {"a/memory.current", n(500 * M)},
-          {"a/b/memory.max", "max\n"}, {"a/b/memory.current", n(100 * M)}},
+        {"v2: only a parent limits",
+         "0::/a/b\n",
+         {{"a/memory.max", n(2 * G)},
+          {"a/memory.current", n(500 * M)},
+          {"a/b/memory.max", "max\n"},
+          {"a/b/memory.current", n(100 * M)}},
          2 * G - 500 * M},
-        {"v2: a parent leaves less room than the own limit", "0::/a/b\n",
-         {{"a/memory.max", n(1536 * M)}, {"a/memory.current", n(1236 * M)},
-          {"a/b/memory.max", n(G)}, {"a/b/memory.current", n(100 * M)}},
+        {"v2: a parent leaves less room than the own limit",
+         "0::/a/b\n",
+         {{"a/memory.max", n(1536 * M)},
+          {"a/memory.current", n(1236 * M)},
+          {"a/b/memory.max", n(G)},
+          {"a/b/memory.current", n(100 * M)}},
          300 * M},
-        {"v2: max everywhere", "0::/a/b\n",
-         {{"a/memory.max", "max\n"}, {"a/b/memory.max", "max\n"}, {"a/b/memory.current", n(100 * M)}}, polowa},
-        {"v2: usage a page short of the limit", "0::/a\n",
-         {{"a/memory.max", n(G)}, {"a/memory.current", n(G - 4 * K)}}, 4 * K},
+        {"v2: max everywhere",
+         "0::/a/b\n",
+         {{"a/memory.max", "max\n"}, {"a/b/memory.max", "max\n"}, {"a/b/memory.current", n(100 * M)}},
+         polowa},
+        {"v2: usage a page short of the limit",
+         "0::/a\n",
+         {{"a/memory.max", n(G)}, {"a/memory.current", n(G - 4 * K)}},
+         4 * K},
         {"v2: usage past the limit", "0::/a\n", {{"a/memory.max", n(G)}, {"a/memory.current", n(G + M)}}, 0},
-        {"v2: the inactive file cache is reclaimed, not counted", "0::/a\n",
-         {{"a/memory.max", n(G)}, {"a/memory.current", n(900 * M)},
+        {"v2: the inactive file cache is reclaimed, not counted",
+         "0::/a\n",
+         {{"a/memory.max", n(G)},
+          {"a/memory.current", n(900 * M)},
           {"a/memory.stat", "anon 104857600\nactive_file 4096\ninactive_file " + n(800 * M) + "shmem 0\n"}},
          G - 100 * M},
         {"v2: no cgroup files at all", "0::/a/b\n", {}, polowa},
@@ -74,67 +87,137 @@ TEST_F(BudzetPamieci, TheTightestOfTheCgroupTreesRlimitsAndPhysicalMemoryWins)
         {"v2: an empty limit", "0::/a\n", {{"a/memory.max", ""}}, polowa},
         {"v2: a negative limit", "0::/a\n", {{"a/memory.max", "-5\n"}}, polowa},
         {"v2: a limit past 64 bits", "0::/a\n", {{"a/memory.max", "18446744073709551616\n"}}, polowa},
-        {"v2: garbage for the usage leaves the limit", "0::/a\n",
-         {{"a/memory.max", n(G)}, {"a/memory.current", "lots\n"}}, G},
-        {"v2: garbage in memory.stat leaves the usage whole", "0::/a\n",
+        {"v2: garbage for the usage leaves the limit",
+         "0::/a\n",
+         {{"a/memory.max", n(G)}, {"a/memory.current", "lots\n"}},
+         G},
+        {"v2: garbage in memory.stat leaves the usage whole",
+         "0::/a\n",
          {{"a/memory.max", n(G)}, {"a/memory.current", n(900 * M)}, {"a/memory.stat", "inactive_file many\n"}},
          G - 900 * M},
-        {"v2: the map's own memory is within the budget, not beside it", "0::/a\n",
+        {"v2: the map's own memory is within the budget, not beside it",
+         "0::/a\n",
          {{"a/memory.max", n(G)}, {"a/memory.current", n(700 * M)}},
-         G - 300 * M, fizyczna_w_przypadkach, bez_granicy, 0, bez_granicy, 0, 400 * M},
-        {"v2: a map larger than the usage, its cells not yet written", "0::/a\n",
+         G - 300 * M,
+         fizyczna_w_przypadkach,
+         bez_granicy,
+         0,
+         bez_granicy,
+         0,
+         400 * M},
+        {"v2: a map larger than the usage, its cells not yet written",
+         "0::/a\n",
          {{"a/memory.max", n(G)}, {"a/memory.current", n(300 * M)}},
-         G, fizyczna_w_przypadkach, bez_granicy, 0, bez_granicy, 0, 2 * G},
-        {"v2: the tree mounted from the own cgroup down", "0::/docker/abc\n",
-         {{"memory.max", n(512 * M)}, {"memory.current", n(100 * M)}}, 412 * M},
-        {"v2: a path climbing out of the tree stops there", "0::/../a\n",
-         {{"memory.max", n(512 * M)}, {"a/memory.max", n(M)}}, 512 * M},
+         G,
+         fizyczna_w_przypadkach,
+         bez_granicy,
+         0,
+         bez_granicy,
+         0,
+         2 * G},
+        {"v2: the tree mounted from the own cgroup down",
+         "0::/docker/abc\n",
+         {{"memory.max", n(512 * M)}, {"memory.current", n(100 * M)}},
+         412 * M},
+        {"v2: a path climbing out of the tree stops there",
+         "0::/../a\n",
+         {{"memory.max", n(512 * M)}, {"a/memory.max", n(M)}},
+         512 * M},
 
         // cgroup v1
-        {"v1: the own cgroup's limit less its usage", "4:memory:/grupa/ja\n0::/\n",
+        {"v1: the own cgroup's limit less its usage",
+         "4:memory:/grupa/ja\n0::/\n",
          {{"memory/grupa/ja/memory.limit_in_bytes", n(G)}, {"memory/grupa/ja/memory.usage_in_bytes", n(200 * M)}},
          G - 200 * M},
-        {"v1: only a parent limits; no limit is a huge number", "5:memory:/grupa/ja\n",
-         {{"memory/memory.limit_in_bytes", v1_bez_limitu}, {"memory/memory.usage_in_bytes", n(3 * G)},
-          {"memory/grupa/memory.limit_in_bytes", n(2 * G)}, {"memory/grupa/memory.usage_in_bytes", n(G)},
+        {"v1: only a parent limits; no limit is a huge number",
+         "5:memory:/grupa/ja\n",
+         {{"memory/memory.limit_in_bytes", v1_bez_limitu},
+          {"memory/memory.usage_in_bytes", n(3 * G)},
+          {"memory/grupa/memory.limit_in_bytes", n(2 * G)},
+          {"memory/grupa/memory.usage_in_bytes", n(G)},
           {"memory/grupa/ja/memory.limit_in_bytes", v1_bez_limitu},
           {"memory/grupa/ja/memory.usage_in_bytes", n(100 * M)}},
          G},
-        {"v1: memory among other controllers", "3:cpuacct,memory:/x\n",
-         {{"memory/x/memory.limit_in_bytes", n(G)}, {"memory/x/memory.usage_in_bytes", n(0)}}, G},
-        {"v1: another hierarchy's line bounds nothing", "1:name=systemd:/x\n",
-         {{"memory/x/memory.limit_in_bytes", n(M)}, {"memory/x/memory.usage_in_bytes", n(0)}}, polowa},
-        {"v1: the tree's inactive file cache is left out, not the cgroup's own", "4:memory:/x\n",
-         {{"memory/x/memory.limit_in_bytes", n(G)}, {"memory/x/memory.usage_in_bytes", n(900 * M)},
+        {"v1: memory among other controllers",
+         "3:cpuacct,memory:/x\n",
+         {{"memory/x/memory.limit_in_bytes", n(G)}, {"memory/x/memory.usage_in_bytes", n(0)}},
+         G},
+        {"v1: another hierarchy's line bounds nothing",
+         "1:name=systemd:/x\n",
+         {{"memory/x/memory.limit_in_bytes", n(M)}, {"memory/x/memory.usage_in_bytes", n(0)}},
+         polowa},
+        {"v1: the tree's inactive file cache is left out, not the cgroup's own",
+         "4:memory:/x\n",
+         {{"memory/x/memory.limit_in_bytes", n(G)},
+          {"memory/x/memory.usage_in_bytes", n(900 * M)},
           {"memory/x/memory.stat", "inactive_file 0\nactive_file 0\ntotal_inactive_file " + n(400 * M)}},
          G - 500 * M},
-        {"v1: a limit past 64 bits", "4:memory:/x\n",
-         {{"memory/x/memory.limit_in_bytes", "99999999999999999999999\n"}}, polowa},
+        {"v1: a limit past 64 bits",
+         "4:memory:/x\n",
+         {{"memory/x/memory.limit_in_bytes", "99999999999999999999999\n"}},
+         polowa},
         {"v1: a v2 file in a v1 tree bounds nothing", "4:memory:/x\n", {{"memory/x/memory.max", n(M)}}, polowa},
-        {"v1 and v2 both limit", "4:memory:/v1\n0::/v2\n",
-         {{"v2/memory.max", n(G)}, {"memory/v1/memory.limit_in_bytes", n(768 * M)}}, 768 * M},
+        {"v1 and v2 both limit",
+         "4:memory:/v1\n0::/v2\n",
+         {{"v2/memory.max", n(G)}, {"memory/v1/memory.limit_in_bytes", n(768 * M)}},
+         768 * M},
 
         // rlimits
         // Half a GiB kept for the threads and the GL driver beside the map.
-        {"RLIMIT_AS less the address space mapped and the process's own", "", {}, 2 * G - 500 * M - 512 * M,
-         fizyczna_w_przypadkach, 2 * G, 500 * M},
-        {"RLIMIT_DATA less the data mapped beside the map", "", {},
-         G - 100 * M, fizyczna_w_przypadkach, bez_granicy, 0, G, 300 * M, 200 * M},
+        {"RLIMIT_AS less the address space mapped and the process's own",
+         "",
+         {},
+         2 * G - 500 * M - 512 * M,
+         fizyczna_w_przypadkach,
+         2 * G,
+         500 * M},
+        {"RLIMIT_DATA less the data mapped beside the map",
+         "",
+         {},
+         G - 100 * M,
+         fizyczna_w_przypadkach,
+         bez_granicy,
+         0,
+         G,
+         300 * M,
+         200 * M},
         {"an rlimit already used up", "", {}, 0, fizyczna_w_przypadkach, G, 2 * G},
         {"half the physical memory", "", {}, 512 * M, G},
 
         // all at once
-        {"the smallest wins: the address space", "4:memory:/v1\n0::/v2\n",
-         {{"v2/memory.max", n(2 * G)}, {"v2/memory.current", n(512 * M)},
-          {"memory/v1/memory.limit_in_bytes", n(2 * G)}, {"memory/v1/memory.usage_in_bytes", n(800 * M)}},
-         G, 4 * G, 2048 * M, 512 * M, 2 * G, 900 * M},
-        {"the smallest wins: the v1 cgroup", "4:memory:/v1\n0::/v2\n",
-         {{"v2/memory.max", n(2 * G)}, {"v2/memory.current", n(512 * M)},
-          {"memory/v1/memory.limit_in_bytes", n(2 * G)}, {"memory/v1/memory.usage_in_bytes", n(1100 * M)}},
-         948 * M, 4 * G, 2048 * M, 512 * M, 2 * G, 900 * M},
-        {"the smallest wins: half the physical memory", "4:memory:/v1\n0::/v2\n",
+        {"the smallest wins: the address space",
+         "4:memory:/v1\n0::/v2\n",
+         {{"v2/memory.max", n(2 * G)},
+          {"v2/memory.current", n(512 * M)},
+          {"memory/v1/memory.limit_in_bytes", n(2 * G)},
+          {"memory/v1/memory.usage_in_bytes", n(800 * M)}},
+         G,
+         4 * G,
+         2048 * M,
+         512 * M,
+         2 * G,
+         900 * M},
+        {"the smallest wins: the v1 cgroup",
+         "4:memory:/v1\n0::/v2\n",
+         {{"v2/memory.max", n(2 * G)},
+          {"v2/memory.current", n(512 * M)},
+          {"memory/v1/memory.limit_in_bytes", n(2 * G)},
+          {"memory/v1/memory.usage_in_bytes", n(1100 * M)}},
+         948 * M,
+         4 * G,
+         2048 * M,
+         512 * M,
+         2 * G,
+         900 * M},
+        {"the smallest wins: half the physical memory",
+         "4:memory:/v1\n0::/v2\n",
          {{"v2/memory.max", n(2 * G)}, {"memory/v1/memory.limit_in_bytes", n(2 * G)}},
-         512 * M, G, 2 * G, 0, 2 * G, 0},
+         512 * M,
+         G,
+         2 * G,
+         0,
+         2 * G,
+         0},
     };
     int nr = 0;
     for (const przypadek& p : przypadki) {
@@ -205,8 +288,8 @@ wynik_w_dziecku wczytaj_pod_limitem(const std::string& plik, std::size_t miejsce
             // load must not trust this reading.
             odswiez_budzet_pamieci();
             przed = budzet_pamieci_mapy();
-            if (zabrane && ::mmap(nullptr, zabrane, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
-                                  0) == MAP_FAILED) {
+            if (zabrane &&
+                ::mmap(nullptr, zabrane, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) == MAP_FAILED) {
                 w.wiadomosc = std::string("mmap: ") + std::strerror(errno);
             } else {
                 try {
@@ -222,8 +305,8 @@ wynik_w_dziecku wczytaj_pod_limitem(const std::string& plik, std::size_t miejsce
                 teraz = budzet_pamieci_mapy();
             }
         }
-        const std::string tekst = std::to_string(przed) + " " + std::to_string(po) + " " + std::to_string(teraz) +
-                                  " " + w.wiadomosc;
+        const std::string tekst =
+            std::to_string(przed) + " " + std::to_string(po) + " " + std::to_string(teraz) + " " + w.wiadomosc;
         const bool zapisane = ::write(rura[1], tekst.data(), tekst.size()) == static_cast<ssize_t>(tekst.size());
         ::_exit(zapisane ? 0 : 1);
     }
@@ -291,9 +374,9 @@ TEST_F(BudzetPamieci, AGridPastTheAddressSpaceLimitIsRefusedNotKilled)
         const wynik_w_dziecku w = wczytaj_pod_limitem(p.plik, G + 512 * M, p.zabrane);
         EXPECT_TRUE(w.zakonczone) << w.wiadomosc;
         EXPECT_EQ(w.wiadomosc, p.wiadomosc);
-        for (const auto& [nazwa, budzet, oczekiwany] : {std::tuple{"before the load", w.przed, G},
-                                                        std::tuple{"after it", w.po, p.po},
-                                                        std::tuple{"read afresh after it", w.teraz, p.teraz}}) {
+        for (const auto& [nazwa, budzet, oczekiwany] :
+             {std::tuple{"before the load", w.przed, G}, std::tuple{"after it", w.po, p.po},
+              std::tuple{"read afresh after it", w.teraz, p.teraz}}) {
             SCOPED_TRACE(nazwa);
             EXPECT_LE(budzet, oczekiwany);
             EXPECT_GE(budzet, oczekiwany - zapas);

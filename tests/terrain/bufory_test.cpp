@@ -193,9 +193,9 @@ TEST_P(Bufory, DrawTheSameElementsAsTheWalkForEverySetting)
                             pod_pasmami.po_punktach += zbudowane_platy.po_punktach - zbudowane.po_punktach;
                             pod_pasmami.ogolnie += zbudowane_platy.ogolnie - zbudowane.ogolnie;
                         }
-                        const std::string opis = std::string(tryb) + " stride " + std::to_string(krok) +
-                                                 " highlight " + std::to_string(wyr) + " colour " +
-                                                 std::to_string(kol) + " plane " + std::to_string(poziom);
+                        const std::string opis = std::string(tryb) + " stride " + std::to_string(krok) + " highlight " +
+                                                 std::to_string(wyr) + " colour " + std::to_string(kol) + " plane " +
+                                                 std::to_string(poziom);
                         const std::size_t na_komorke = tryb_rysowania == "siatka" ? 3 : 1;
                         ASSERT_EQ(wprost[0].elementy.size(), komorek_z_danymi(krok) * na_komorke + po) << opis;
                         for (int n = 0; n < 2; ++n) {
@@ -220,10 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
                          ::testing::Values(
                              // More cells than one tile holds.
                              mapa_testowa{"LargerThanOneTile", 150, 130, 3.0},
-                             mapa_testowa{"NonSquareWide", 23, 57, 1.5},
-                             mapa_testowa{"NonSquareTall", 61, 19, 0.7},
-                             mapa_testowa{"Tiny", 3, 3, 1.0},
-                             mapa_testowa{"ZeroScale", 20, 20, 0.0},
+                             mapa_testowa{"NonSquareWide", 23, 57, 1.5}, mapa_testowa{"NonSquareTall", 61, 19, 0.7},
+                             mapa_testowa{"Tiny", 3, 3, 1.0}, mapa_testowa{"ZeroScale", 20, 20, 0.0},
                              // Heights no float holds exactly.
                              mapa_testowa{"HeightsBeyondFloatPrecision", 20, 20, 1e-5},
                              // Several tiles across a row, narrower than a run
@@ -236,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Rysowanie, Bufory,
                              // drawn, by either drawing.
                              mapa_testowa{"NodataAcrossTileEdges", 40, 90, 1.0, {120, 13}, false, dziury},
                              mapa_testowa{"NodataAcrossTileEdgesInBands", 40, 90, 1.0, {120, 13}, true, dziury},
-                             mapa_testowa{"NodataInTheFirstAndLastRowsAndColumns", 41, 52, 1.0, {150, 16}, false,
-                                          brzegi},
+                             mapa_testowa{
+                                 "NodataInTheFirstAndLastRowsAndColumns", 41, 52, 1.0, {150, 16}, false, brzegi},
                              mapa_testowa{"NodataAroundACountry", 150, 130, 3.0, {300, 20}, false, kraj},
                              mapa_testowa{"NodataButOneCell", 20, 24, 1.0, {40, 8}, false, jedna_komorka}),
                          [](const auto& info) { return std::string(info.param.opis); });
@@ -414,8 +412,8 @@ TEST_F(Bufory, AMaskedMapWithNoRoomForArraysIsWalkedWithItsHoles)
     // tables and build what then fits.
     wypelnij({"", 300, 300, 2.0, {64, 8}, false, dziury});
     ASSERT_FALSE(brak_danych.empty());
-    limit_pamieci_mapy = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) +
-                         brak_danych.pamiec() + pamiec_rysowania_siatki(wysokosci.size(), wysokosci.liczba_wierszy());
+    limit_pamieci_mapy = wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t) + brak_danych.pamiec() +
+                         pamiec_rysowania_siatki(wysokosci.size(), wysokosci.liczba_wierszy());
     for (const char* tryb : {"siatka", "wypelnienie"})
         for (std::int32_t krok = 1; krok <= 3; ++krok) {
             SCOPED_TRACE(std::string(tryb) + " stride " + std::to_string(krok));

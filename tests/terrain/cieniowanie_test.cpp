@@ -207,11 +207,11 @@ TEST_F(Cieniowanie, ASlopeFacingTheNorthWestIsTheLightestAndOneFacingTheSouthEas
         int na_wschod, na_poludnie;  // how it rises: to the east (columns), to the south (rows)
     };
     std::map<std::string, float> jasnosc;
-    for (const stok& s : {stok{"flat", 0, 0}, stok{"N", 0, 1}, stok{"NE", -1, 1}, stok{"E", -1, 0},
-                          stok{"SE", -1, -1}, stok{"S", 0, -1}, stok{"SW", 1, -1}, stok{"W", 1, 0},
-                          stok{"NW", 1, 1}}) {
-        raster(64, 64, [&](std::int32_t c, std::int32_t r) { return 1000 + s.na_wschod * c + s.na_poludnie * r; },
-               2.0, 1000.0);
+    for (const stok& s : {stok{"flat", 0, 0}, stok{"N", 0, 1}, stok{"NE", -1, 1}, stok{"E", -1, 0}, stok{"SE", -1, -1},
+                          stok{"S", 0, -1}, stok{"SW", 1, -1}, stok{"W", 1, 0}, stok{"NW", 1, 1}}) {
+        raster(
+            64, 64, [&](std::int32_t c, std::int32_t r) { return 1000 + s.na_wschod * c + s.na_poludnie * r; }, 2.0,
+            1000.0);
         // At stride 2 the drawn heights step by whole units.
         precyzja = 2;
         const auto w = testy::widok_w_pikselach(4.0);
@@ -358,17 +358,16 @@ TEST_F(Cieniowanie, AFrameAfterAnyChangeOfTheSettingsIsTheOneDrawnFromNothing)
     };
     const auto pierwsza = od_nowa();
     // One change after another, each on top of those before.
-    for (const zmiana& m : {zmiana{"mesh", [] { ustaw_tryb_rysowania("siatka"); }},
-                            zmiana{"fill again", [] { ustaw_tryb_rysowania("wypelnienie"); }},
-                            zmiana{"band colouring", [] { ustaw_kolorowanie(true); }},
-                            zmiana{"a highlight", [] { ustaw_wyroznienie(2); }},
-                            // Under light 0 a component saturates at 2.5, and is
-                            // shaded from there.
-                            zmiana{"the light on", [] { ustaw_swiatlo(true); }},
-                            zmiana{"stride 2", [] { ustaw_precyzje(2); }},
-                            zmiana{"steeper", [] { skala = 3.0; }},
-                            zmiana{"another reference", [] { poziom_odniesienia = -30; }},
-                            zmiana{"heights written", [] { podnies(50); }}}) {
+    for (const zmiana& m :
+         {zmiana{"mesh", [] { ustaw_tryb_rysowania("siatka"); }},
+          zmiana{"fill again", [] { ustaw_tryb_rysowania("wypelnienie"); }},
+          zmiana{"band colouring", [] { ustaw_kolorowanie(true); }},
+          zmiana{"a highlight", [] { ustaw_wyroznienie(2); }},
+          // Under light 0 a component saturates at 2.5, and is
+          // shaded from there.
+          zmiana{"the light on", [] { ustaw_swiatlo(true); }}, zmiana{"stride 2", [] { ustaw_precyzje(2); }},
+          zmiana{"steeper", [] { skala = 3.0; }}, zmiana{"another reference", [] { poziom_odniesienia = -30; }},
+          zmiana{"heights written", [] { podnies(50); }}}) {
         SCOPED_TRACE(m.opis);
         const auto przed = klatka();
         m.zmien();

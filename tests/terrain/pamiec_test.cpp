@@ -57,8 +57,8 @@ TEST_F(Pamiec, AGridIsRefusedOnlyWhereItAndTheDrawingsTablesDoNotFit)
         std::size_t limit;
         bool wczytana;
     };
-    for (const auto& p : {przypadek{"the grid alone", siatka, false},
-                          przypadek{"the grid and the tables", siatka + tabele, true}}) {
+    for (const auto& p :
+         {przypadek{"the grid alone", siatka, false}, przypadek{"the grid and the tables", siatka + tabele, true}}) {
         SCOPED_TRACE(p.opis);
         testy::wyzeruj_model();
         limit_pamieci_mapy = p.limit;
@@ -90,8 +90,7 @@ TEST_F(Pamiec, AMapTheBudgetJustAdmitsIsWalkedOnlyWhereInView)
         for (int c = 1; c <= C; ++c)
             h.push_back((c * 13 + r * 7) % 500);
     const std::string plik = pliki.zapisz("m.ckrv", testy::mapa(R, C, "5", {-100, 0, 0, 100, 100, 300, 300, 600}, h));
-    limit_pamieci_mapy =
-        std::size_t{R + 1} * (C + 1) * sizeof(std::int32_t) + pamiec_rysowania_siatki(C + 1, R + 1);
+    limit_pamieci_mapy = std::size_t{R + 1} * (C + 1) * sizeof(std::int32_t) + pamiec_rysowania_siatki(C + 1, R + 1);
     wczytaj_mape(plik);
     ASSERT_EQ(kolumny, C);
     testy::przygotuj_klatke_z_gory(1);

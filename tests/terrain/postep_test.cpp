@@ -67,7 +67,8 @@ TEST_P(Przerwanie, LeavesTheModelAsTheFileCutWhereItStoppedLoads)
     const std::string sciezka = pliki.zapisz("duza.ckrv", tresc);
     wczytaj(mapa_przed());
     const std::vector<double> ulamki = wczytaj_z_postepem(sciezka);
-    const auto k = static_cast<std::size_t>(GetParam() > 0 ? GetParam() : static_cast<int>(ulamki.size()) + GetParam() + 1);
+    const auto k =
+        static_cast<std::size_t>(GetParam() > 0 ? GetParam() : static_cast<int>(ulamki.size()) + GetParam() + 1);
     ASSERT_LE(k, ulamki.size());
 
     wczytaj(mapa_przed());

@@ -52,10 +52,7 @@ void z_gory(double piksele)
     nagrywarka::ustaw_macierze(w.model, w.rzut);
 }
 
-std::size_t zbudowanych()
-{
-    return zbudowane_platy.po_punktach + zbudowane_platy.ogolnie + zbudowane_platy.zgrubnie;
-}
+std::size_t zbudowanych() { return zbudowane_platy.po_punktach + zbudowane_platy.ogolnie + zbudowane_platy.zgrubnie; }
 
 class PoziomySzczegolow : public testy::ModelTerenu {
 protected:
@@ -73,13 +70,22 @@ TEST(PoziomDla, IsTheFinestWithCellsOfThreePixelsAndHoldsUntilPassedByTheMargin)
         int obecny, najwyzszy, poziom;
     };
     for (const auto& p : std::initializer_list<przypadek>{
-             {3.0, 0, 8, 0},    {20.0, 0, 8, 0},  {2.5, 0, 8, 0},  // within the margin below 3
-             {2.3, 0, 8, 1},    {1.5, 0, 8, 1},   {1.4, 0, 8, 2},  {0.1, 0, 8, 5},
+             {3.0, 0, 8, 0},
+             {20.0, 0, 8, 0},
+             {2.5, 0, 8, 0},  // within the margin below 3
+             {2.3, 0, 8, 1},
+             {1.5, 0, 8, 1},
+             {1.4, 0, 8, 2},
+             {0.1, 0, 8, 5},
              {2.9, 1, 8, 1},  // finer only once cells reach 3 pixels
-             {3.0, 1, 8, 0},    {7.0, 2, 8, 0},   {1.2, 1, 8, 1},  {1.15, 1, 8, 2},
+             {3.0, 1, 8, 0},
+             {7.0, 2, 8, 0},
+             {1.2, 1, 8, 1},
+             {1.15, 1, 8, 2},
              {0.01, 0, 4, 4},  // never past the tile's coarsest
-             {0.0, 0, 3, 3},    {std::nan(""), 2, 3, 3},  // nothing on screen
-             {INFINITY, 3, 8, 0},  // the eye inside it
+             {0.0, 0, 3, 3},
+             {std::nan(""), 2, 3, 3},  // nothing on screen
+             {INFINITY, 3, 8, 0},      // the eye inside it
          }) {
         SCOPED_TRACE(std::to_string(p.piksele) + " px at level " + std::to_string(p.obecny));
         EXPECT_EQ(poziom_dla(p.piksele, p.obecny, p.najwyzszy), p.poziom);
@@ -146,8 +152,8 @@ TEST_F(PoziomySzczegolow, NeighbouringTilesEdgesMeetAtEveryPairOfLevels)
                     zbuduj_plat(k, z, a, barwa{}, pa);
                     zbuduj_plat(k, z, b, barwa{}, pb);
                     const obszar_platu t = k.obszar(z, a);
-                    const float linia = pionowa ? static_cast<float>(t.j1 * z.s - z.x0)
-                                                : static_cast<float>(t.i1 * z.s - z.z0);
+                    const float linia =
+                        pionowa ? static_cast<float>(t.j1 * z.s - z.x0) : static_cast<float>(t.i1 * z.s - z.z0);
                     const auto ka = na_krawedzi(k.odcinki[static_cast<std::size_t>(k.platy[a].nr)], pionowa, linia);
                     const auto kb = na_krawedzi(k.odcinki[static_cast<std::size_t>(k.platy[b].nr)], pionowa, linia);
                     ASSERT_GE(ka.size(), 2u);
@@ -211,7 +217,7 @@ TEST_F(PoziomySzczegolow, EachEdgeTakesTheCoarserOfItsTwoTilesWhereBothAreInView
 // A mesh's segments on the ground: along a row (z fixed) or a column.
 struct odcinek_linii {
     bool wzdluz_wiersza;
-    double linia, od, do_;  // its line, and where it runs along it
+    double linia, od, do_;   // its line, and where it runs along it
     nagrywarka::punkt a, b;  // its ends, the nearer the line's start first
     bool operator<(const odcinek_linii& o) const
     {
@@ -368,8 +374,8 @@ TEST_F(PoziomySzczegolow, ACoarseCellWithACornerWithoutDataIsLeftOutAndScattered
 TEST_F(PoziomySzczegolow, EveryStrideTileShapeAndViewDrawsOnlyPointsOfTheGrid)
 {
     for (const bool z_dziurami : {false, true})
-        for (const ksztalt_platow ksztalt : {ksztalt_platow{1, 1}, ksztalt_platow{16, 16}, ksztalt_platow{64, 8},
-                                             ksztalt_platow{}})
+        for (const ksztalt_platow ksztalt :
+             {ksztalt_platow{1, 1}, ksztalt_platow{16, 16}, ksztalt_platow{64, 8}, ksztalt_platow{}})
             for (const std::int32_t krok : {1, 2, 3, 5}) {
                 SCOPED_TRACE("tiles of " + std::to_string(ksztalt.komorek) + " stride " + std::to_string(krok) +
                              (z_dziurami ? " with voids" : ""));

@@ -107,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       przypadek_kroku{4, 12, 1, 20, 2, 4, 2, 12}, przypadek_kroku{13, 7, 2, 4, 2, 10, 2, 4},
                       // Strides below 1 draw as stride 1.
                       przypadek_kroku{10, 10, 0, 64, 2, 10, 2, 10}, przypadek_kroku{10, 10, -3, 64, 2, 10, 2, 10},
-                      przypadek_kroku{10, 10, INT_MAX, 0, 0, 0, 0, 0},
-                      przypadek_kroku{0, 0, 1, 0, 0, 0, 0, 0}));
+                      przypadek_kroku{10, 10, INT_MAX, 0, 0, 0, 0, 0}, przypadek_kroku{0, 0, 1, 0, 0, 0, 0, 0}));
 
 TEST_F(Rysowanie, EachCellIsOneStripOfFourVerticesInOrder)
 {
@@ -190,10 +189,20 @@ TEST_F(Rysowanie, HeightsAreDividedByTheScaleAndRoundedToEven)
         double y;
     };
     const std::vector<przypadek> przypadki{
-        {2.0, 5, 2.0},   {2.0, 7, 4.0},   {2.0, -5, -2.0},  {2.0, 9, 4.0},      {2.0, 3, 2.0},
-        {0.5, 21, 42.0}, {3.0, 10, 3.0},  {-2.0, 6, -3.0},  {0.0, 5, 0.0},      {0.0, 0, 0.0},
-        {1e-300, 1, 2147483647.0},        {1e-300, -1, -2147483648.0},
-        {std::numeric_limits<double>::quiet_NaN(), 5, 0.0}, {std::numeric_limits<double>::infinity(), 5, 0.0},
+        {2.0, 5, 2.0},
+        {2.0, 7, 4.0},
+        {2.0, -5, -2.0},
+        {2.0, 9, 4.0},
+        {2.0, 3, 2.0},
+        {0.5, 21, 42.0},
+        {3.0, 10, 3.0},
+        {-2.0, 6, -3.0},
+        {0.0, 5, 0.0},
+        {0.0, 0, 0.0},
+        {1e-300, 1, 2147483647.0},
+        {1e-300, -1, -2147483648.0},
+        {std::numeric_limits<double>::quiet_NaN(), 5, 0.0},
+        {std::numeric_limits<double>::infinity(), 5, 0.0},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(std::to_string(p.skala) + " " + std::to_string(p.h));
@@ -296,21 +305,20 @@ TEST_P(Braki, LeaveOutEveryCellWithACornerWithoutDataAndNothingElse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rysowanie, Braki,
-    ::testing::Values(
-        // The four cells around an inner point; at stride 2 it is a corner
-        // too, at stride 3 of no cell.
-        przypadek_brakow{"InnerPointStride1", 10, 10, 1, {{4, 4}}, 60},
-        przypadek_brakow{"InnerPointStride2", 10, 10, 2, {{4, 4}}, 5},
-        przypadek_brakow{"PointOfNoCornerStride3", 13, 13, 3, {{4, 4}}, 1},
-        przypadek_brakow{"CornerOfTheOneCellStride3", 13, 13, 3, {{6, 3}}, 0},
-        // The first and the last grid point a row draws, and the points
-        // no cell reaches (row 1, column 1, beyond the last stride).
-        przypadek_brakow{"FirstAndLastPoints", 10, 10, 1, {{2, 2}, {10, 10}}, 62},
-        przypadek_brakow{"PointsNoCellReaches", 10, 10, 1, {{1, 5}, {5, 1}, {0, 0}}, 64},
-        przypadek_brakow{"PointsBeyondTheLastStride", 11, 11, 2, {{10, 4}, {4, 10}, {11, 11}}, 9}),
-    [](const auto& info) { return std::string(info.param.opis); });
+INSTANTIATE_TEST_SUITE_P(Rysowanie, Braki,
+                         ::testing::Values(
+                             // The four cells around an inner point; at stride 2 it is a corner
+                             // too, at stride 3 of no cell.
+                             przypadek_brakow{"InnerPointStride1", 10, 10, 1, {{4, 4}}, 60},
+                             przypadek_brakow{"InnerPointStride2", 10, 10, 2, {{4, 4}}, 5},
+                             przypadek_brakow{"PointOfNoCornerStride3", 13, 13, 3, {{4, 4}}, 1},
+                             przypadek_brakow{"CornerOfTheOneCellStride3", 13, 13, 3, {{6, 3}}, 0},
+                             // The first and the last grid point a row draws, and the points
+                             // no cell reaches (row 1, column 1, beyond the last stride).
+                             przypadek_brakow{"FirstAndLastPoints", 10, 10, 1, {{2, 2}, {10, 10}}, 62},
+                             przypadek_brakow{"PointsNoCellReaches", 10, 10, 1, {{1, 5}, {5, 1}, {0, 0}}, 64},
+                             przypadek_brakow{"PointsBeyondTheLastStride", 11, 11, 2, {{10, 4}, {4, 10}, {11, 11}}, 9}),
+                         [](const auto& info) { return std::string(info.param.opis); });
 
 TEST_F(Rysowanie, ZeroLevelPlaneSpansTheMapAtHeightZero)
 {
@@ -327,11 +335,10 @@ TEST_F(Rysowanie, ZeroLevelPlaneSpansTheMapAtHeightZero)
         ASSERT_EQ(prymitywy.size(), 1u);
         EXPECT_EQ(prymitywy[0].tryb, static_cast<GLenum>(GL_QUADS));
         const nagrywarka::kolor niebieski{0.0f, 0.0f, 2.5f};
-        EXPECT_EQ(prymitywy[0].wierzcholki,
-                  (std::vector<nagrywarka::wierzcholek>{{{-p.W, 0, -p.H}, niebieski},
-                                                        {{-p.W, 0, p.H}, niebieski},
-                                                        {{p.W, 0, p.H}, niebieski},
-                                                        {{p.W, 0, -p.H}, niebieski}}));
+        EXPECT_EQ(prymitywy[0].wierzcholki, (std::vector<nagrywarka::wierzcholek>{{{-p.W, 0, -p.H}, niebieski},
+                                                                                  {{-p.W, 0, p.H}, niebieski},
+                                                                                  {{p.W, 0, p.H}, niebieski},
+                                                                                  {{p.W, 0, -p.H}, niebieski}}));
         EXPECT_EQ(nagrywarka::kolory().size(), 1u);
     }
 }

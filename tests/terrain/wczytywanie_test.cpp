@@ -63,9 +63,9 @@ TEST_F(Wczytywanie, TwoByTwoMapFillsCellsInFileOrderAndLeavesRowAndColumnZero)
     EXPECT_EQ(wiersze, 2);
     EXPECT_EQ(kolumny, 2);
     EXPECT_EQ(skala, 0.5);
-    EXPECT_EQ((std::vector<int>{depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od,
-                                gory_do}),
-              pasma);
+    EXPECT_EQ(
+        (std::vector<int>{depresje_od, depresje_do, doliny_od, doliny_do, wyzyny_od, wyzyny_do, gory_od, gory_do}),
+        pasma);
     // Row 1 is columns 1..C of the first heights, then row 2.
     EXPECT_EQ(siatka_jako_tablica(), (std::vector<std::vector<int>>{{0, 0, 0}, {0, 11, 21}, {0, 12, 22}}));
 }
@@ -94,34 +94,27 @@ TEST_P(LiniaCalkowita, ReadsByTheTextRules)
     EXPECT_EQ(wysokosci[1][1], p.dobra ? 5 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wczytywanie, LiniaCalkowita,
-    ::testing::Values(
-        przypadek_liczby{"120 m", true, 120},
-        przypadek_liczby{"  -35", true, -35},
-        przypadek_liczby{"\t\v\f\x01\x1f 7", true, 7},
-        przypadek_liczby{"3.5", false, 0},
-        przypadek_liczby{"12abc", false, 0},
-        przypadek_liczby{"-", false, 0},
-        przypadek_liczby{"+", false, 0},
-        przypadek_liczby{"+7", true, 7},
-        przypadek_liczby{"-2147483648", true, -2147483647 - 1},
-        przypadek_liczby{"2147483647x", false, 0},
-        przypadek_liczby{"2147483648", false, 0},
-        przypadek_liczby{"-2147483649", false, 0},
-        przypadek_liczby{"$1F", true, 31},
-        przypadek_liczby{"0x10", true, 16},
-        przypadek_liczby{"X10", true, 16},
-        przypadek_liczby{"-$10", true, -16},
-        przypadek_liczby{"$FFFFFFFF", true, -1},
-        przypadek_liczby{"$100000000", false, 0},
-        przypadek_liczby{"0x", false, 0},
-        // Only the first 32 characters of a run make the value.
-        przypadek_liczby{std::string(32, '0') + "123", true, 0},
-        przypadek_liczby{std::string(31, '0') + "1x9", true, 1},
-        // A carriage return alone ends no line: "3" is part of line 1's rest.
-        przypadek_liczby{"2\r3", true, 2},
-        przypadek_liczby{"\xEF\xBB\xBF" "2", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Wczytywanie, LiniaCalkowita,
+                         ::testing::Values(przypadek_liczby{"120 m", true, 120}, przypadek_liczby{"  -35", true, -35},
+                                           przypadek_liczby{"\t\v\f\x01\x1f 7", true, 7},
+                                           przypadek_liczby{"3.5", false, 0}, przypadek_liczby{"12abc", false, 0},
+                                           przypadek_liczby{"-", false, 0}, przypadek_liczby{"+", false, 0},
+                                           przypadek_liczby{"+7", true, 7},
+                                           przypadek_liczby{"-2147483648", true, -2147483647 - 1},
+                                           przypadek_liczby{"2147483647x", false, 0},
+                                           przypadek_liczby{"2147483648", false, 0},
+                                           przypadek_liczby{"-2147483649", false, 0}, przypadek_liczby{"$1F", true, 31},
+                                           przypadek_liczby{"0x10", true, 16}, przypadek_liczby{"X10", true, 16},
+                                           przypadek_liczby{"-$10", true, -16}, przypadek_liczby{"$FFFFFFFF", true, -1},
+                                           przypadek_liczby{"$100000000", false, 0}, przypadek_liczby{"0x", false, 0},
+                                           // Only the first 32 characters of a run make the value.
+                                           przypadek_liczby{std::string(32, '0') + "123", true, 0},
+                                           przypadek_liczby{std::string(31, '0') + "1x9", true, 1},
+                                           // A carriage return alone ends no line: "3" is part of line 1's rest.
+                                           przypadek_liczby{"2\r3", true, 2},
+                                           przypadek_liczby{"\xEF\xBB\xBF"
+                                                            "2",
+                                                            false, 0}));
 
 struct przypadek_skali {
     std::string linia;
@@ -139,17 +132,17 @@ TEST_P(LiniaSkali, ReadsWithAPointWhateverTheLocale)
     EXPECT_EQ(skala, p.wartosc);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wczytywanie, LiniaSkali,
-    ::testing::Values(
-        przypadek_skali{"0.5", true, 0.5}, przypadek_skali{"2,5", false, 0.0}, przypadek_skali{".5", true, 0.5},
-        przypadek_skali{"5.", true, 5.0}, przypadek_skali{"+1e3", true, 1000.0},
-        przypadek_skali{"-2.5E-1", true, -0.25}, przypadek_skali{"40 metres", true, 40.0},
-        przypadek_skali{"7", true, 7.0}, przypadek_skali{".", false, 0.0}, przypadek_skali{"e5", false, 0.0},
-        przypadek_skali{"1e", false, 0.0}, przypadek_skali{"inf", false, 0.0},
-        przypadek_skali{"nan", false, 0.0}, przypadek_skali{"0x10", false, 0.0},
-        // 64 characters make the value; the 65th, a digit, is dropped.
-        przypadek_skali{"1." + std::string(62, '0') + "5", true, 1.0}));
+INSTANTIATE_TEST_SUITE_P(Wczytywanie, LiniaSkali,
+                         ::testing::Values(przypadek_skali{"0.5", true, 0.5}, przypadek_skali{"2,5", false, 0.0},
+                                           przypadek_skali{".5", true, 0.5}, przypadek_skali{"5.", true, 5.0},
+                                           przypadek_skali{"+1e3", true, 1000.0},
+                                           przypadek_skali{"-2.5E-1", true, -0.25},
+                                           przypadek_skali{"40 metres", true, 40.0}, przypadek_skali{"7", true, 7.0},
+                                           przypadek_skali{".", false, 0.0}, przypadek_skali{"e5", false, 0.0},
+                                           przypadek_skali{"1e", false, 0.0}, przypadek_skali{"inf", false, 0.0},
+                                           przypadek_skali{"nan", false, 0.0}, przypadek_skali{"0x10", false, 0.0},
+                                           // 64 characters make the value; the 65th, a digit, is dropped.
+                                           przypadek_skali{"1." + std::string(62, '0') + "5", true, 1.0}));
 
 TEST_F(Wczytywanie, BlankLinesAndCarriageReturnsBetweenValuesChangeNothing)
 {
@@ -170,13 +163,15 @@ TEST_F(Wczytywanie, ByteTwentySixEndsTheFileWhereItStands)
     // The heights stop at the byte 26; what follows it on a later read is
     // never reached because the end-of-file test sees it first.
     testy::wyzeruj_model();
-    wczytaj(mapa(2, 2, "1", pasma, {1, 2}) + "\x1a" "3\n4\n");
+    wczytaj(mapa(2, 2, "1", pasma, {1, 2}) + "\x1a"
+                                             "3\n4\n");
     EXPECT_EQ(siatka_jako_tablica(), (std::vector<std::vector<int>>{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
 
     // A value's characters end before it, and the line skip steps over it,
     // so reading goes on with the bytes after it.
     testy::wyzeruj_model();
-    wczytaj(mapa(2, 2, "1", pasma, {1}) + "2\x1a" "3\n4\n");
+    wczytaj(mapa(2, 2, "1", pasma, {1}) + "2\x1a"
+                                          "3\n4\n");
     EXPECT_EQ(siatka_jako_tablica(), (std::vector<std::vector<int>>{{0, 0, 0}, {0, 1, 3}, {0, 2, 4}}));
 
     // A value due where only blanks stand before the byte 26 reads as 0.
@@ -284,17 +279,17 @@ TEST_P(BladNaglowka, LeavesAGridThatMatchesTheHeader)
 
 INSTANTIATE_TEST_SUITE_P(
     Wczytywanie, BladNaglowka,
-    ::testing::Values(
-        przypadek_naglowka{"BadRows", "x\n", kod_zla_liczba, 0, 4},
-        przypadek_naglowka{"BadColumns", "6\nx\n", kod_zla_liczba, 6, 0},
-        przypadek_naglowka{"BadScale", "6\n7\n2,5\n", kod_zla_liczba, 6, 7},
-        przypadek_naglowka{"NegativeRows", "-2\n4\n1\n", kod_zakres, 3, 4},
-        przypadek_naglowka{"NegativeColumns", "3\n-7\n1\n", kod_zakres, 3, 4},
-        przypadek_naglowka{"LargestIntegerWrapsToNegative", "2147483647\n2147483647\n1\n", kod_zakres, 3, 4},
-        przypadek_naglowka{"HugeGrid", za_duza_siatka("1"), kod_brak_pamieci, 3, 4},
-        // The failed read's dimensions would be impossible: the old ones stay.
-        przypadek_naglowka{"BadScaleAfterHugeSizes", za_duza_siatka("x"), kod_zla_liczba, 3, 4},
-        przypadek_naglowka{"BadColumnsAfterNegativeRows", "-5\nx\n", kod_zla_liczba, 3, 4}),
+    ::testing::Values(przypadek_naglowka{"BadRows", "x\n", kod_zla_liczba, 0, 4},
+                      przypadek_naglowka{"BadColumns", "6\nx\n", kod_zla_liczba, 6, 0},
+                      przypadek_naglowka{"BadScale", "6\n7\n2,5\n", kod_zla_liczba, 6, 7},
+                      przypadek_naglowka{"NegativeRows", "-2\n4\n1\n", kod_zakres, 3, 4},
+                      przypadek_naglowka{"NegativeColumns", "3\n-7\n1\n", kod_zakres, 3, 4},
+                      przypadek_naglowka{"LargestIntegerWrapsToNegative", "2147483647\n2147483647\n1\n", kod_zakres, 3,
+                                         4},
+                      przypadek_naglowka{"HugeGrid", za_duza_siatka("1"), kod_brak_pamieci, 3, 4},
+                      // The failed read's dimensions would be impossible: the old ones stay.
+                      przypadek_naglowka{"BadScaleAfterHugeSizes", za_duza_siatka("x"), kod_zla_liczba, 3, 4},
+                      przypadek_naglowka{"BadColumnsAfterNegativeRows", "-5\nx\n", kod_zla_liczba, 3, 4}),
     [](const auto& info) { return std::string(info.param.opis); });
 
 TEST_F(Wczytywanie, BadBandValueHasReplacedItsOldValueAndLaterOnesStay)

@@ -13,9 +13,10 @@ namespace {
 // How long the program may take to give up, box closed.
 constexpr int koniec_ms = 60000;
 
-QString widoczne_okno(const QString& tytul) {
-    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    u'^' + tytul + u'$'});
+QString widoczne_okno(const QString& tytul)
+{
+    return xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + tytul + u'$'});
 }
 
 }  // namespace
@@ -24,23 +25,24 @@ class TestBezKontekstu : public QObject {
     Q_OBJECT
 
 private slots:
-    void bez_kontekstu_data() {
+    void bez_kontekstu_data()
+    {
         QTest::addColumn<QStringList>("argumenty");   // before the map
         QTest::addColumn<QStringList>("srodowisko");  // NAME=value
         QTest::addColumn<QString>("platforma");
-        QTest::addColumn<bool>("okno_bledu");         // the box can be seen
+        QTest::addColumn<bool>("okno_bledu");  // the box can be seen
 
         QTest::newRow("opcja -platform offscreen")
             << QStringList{"-platform", "offscreen"} << QStringList{} << "offscreen" << false;
         QTest::newRow("QT_QPA_PLATFORM=minimal")
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=minimal"} << "minimal" << false;
         // The display of the test, its GL switched off in Qt's own X11 code.
-        QTest::newRow("xcb bez GL")
-            << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none"}
-            << "xcb" << true;
+        QTest::newRow("xcb bez GL") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none"}
+                                    << "xcb" << true;
     }
 
-    void bez_kontekstu() {
+    void bez_kontekstu()
+    {
         QFETCH(QStringList, argumenty);
         QFETCH(QStringList, srodowisko);
         QFETCH(QString, platforma);
@@ -52,14 +54,12 @@ private slots:
             env.insert(zmienna.section(u'=', 0, 0), zmienna.section(u'=', 1));
         QProcess program;
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(PROGRAM),
-                      argumenty << u'\'' + QStringLiteral(PROBNA_MAPA) + u'\'');
+        program.start(QStringLiteral(PROGRAM), argumenty << u'\'' + QStringLiteral(PROBNA_MAPA) + u'\'');
         QVERIFY2(program.waitForStarted(czekaj_ms), qPrintable(program.errorString()));
 
         if (okno_bledu) {
             QString pudlo;
-            QTRY_VERIFY_WITH_TIMEOUT(!(pudlo = widoczne_okno(QStringLiteral("Melvan 3D"))).isEmpty(),
-                                     czekaj_ms);
+            QTRY_VERIFY_WITH_TIMEOUT(!(pudlo = widoczne_okno(QStringLiteral("Melvan 3D"))).isEmpty(), czekaj_ms);
             // The box waits for OK, over no main window.
             QCOMPARE(program.state(), QProcess::Running);
             QVERIFY(widoczne_okno(QString::fromUtf8(tytul_okna) + QStringLiteral(".*")).isEmpty());
@@ -80,7 +80,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestBezKontekstu test;
     return uruchom_testy(test, argc, argv);
 }

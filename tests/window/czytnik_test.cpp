@@ -32,7 +32,8 @@ bool proces_istnieje(pid_t p) { return p > 0 && (::kill(p, 0) == 0 || errno != E
 
 // A GeoTIFF written by GDAL: bok x bok 16-bit heights in tiles, or none
 // written at all (every tile left out of the file).
-void zapisz_geotiff(const QString& sciezka, int bok, bool pusty) {
+void zapisz_geotiff(const QString& sciezka, int bok, bool pusty)
+{
     testy::geotiff t(bok, bok, GDT_Int16);
     t.opcje = {"TILED=YES", "COMPRESS=DEFLATE", "SPARSE_OK=TRUE"};
     if (!pusty)
@@ -44,7 +45,8 @@ void zapisz_geotiff(const QString& sciezka, int bok, bool pusty) {
 // that runs by then.
 class anulujacy : public QObject {
 public:
-    anulujacy() {
+    anulujacy()
+    {
         connect(&timer_, &QTimer::timeout, this, [this] {
             if (const pid_t p = czytnik::proces_czytnika())
                 czytnik = p;
@@ -79,7 +81,8 @@ class TestCzytnik : public QObject {
     QString mapa_, jadro_;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
         czytnik::zarejestruj_czytnik(CZYTNIK);
         mapa_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0, [](int c, int r) { return c * r; });
@@ -96,7 +99,8 @@ private slots:
         jadro_ = zapisz_plik(folder_, QStringLiteral("jadro.vrt"), vrt);
     }
 
-    void anuluj_konczy_czytnik_od_razu() {
+    void anuluj_konczy_czytnik_od_razu()
+    {
         OknoTestowe okno;
         okno.otworz_mape(mapa_);
         pokaz_i_czekaj(okno);
@@ -121,13 +125,15 @@ private slots:
 
     // Run with the address space lowered before the application started
     // (MELVAN_TESTY_LIMIT_PAMIECI, in KiB, as ulimit -v takes it).
-    void duzy_raster_pod_limitem_pamieci_data() {
+    void duzy_raster_pod_limitem_pamieci_data()
+    {
         QTest::addColumn<int>("bok");
         QTest::addColumn<bool>("pusty");
         QTest::newRow("4097 x 4097 tiled") << 4097 << false;
         QTest::newRow("20000 x 20000") << 20000 << true;
     }
-    void duzy_raster_pod_limitem_pamieci() {
+    void duzy_raster_pod_limitem_pamieci()
+    {
         if (!std::getenv("MELVAN_TESTY_LIMIT_PAMIECI"))
             QSKIP("run with MELVAN_TESTY_LIMIT_PAMIECI");
         QFETCH(int, bok);
@@ -160,7 +166,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // As ulimit -v sets it, before Qt and the GL driver take their share.
     if (const char* limit = std::getenv("MELVAN_TESTY_LIMIT_PAMIECI")) {
         const rlim_t bajty = static_cast<rlim_t>(std::strtoull(limit, nullptr, 10)) * 1024;

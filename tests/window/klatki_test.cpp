@@ -31,7 +31,8 @@ const QColor ciemnoniebieski(0, 0, 128);  // 0.5
 // The background of every frame as it leaves the frame routine.
 class TloKlatek : public QObject {
 public:
-    explicit TloKlatek(TOpenGL& okno) {
+    explicit TloKlatek(TOpenGL& okno)
+    {
         connect(&okno, &TOpenGL::narysowano_klatke, this, [this] {
             GLubyte p[4] = {};
             glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -51,24 +52,26 @@ class TestKlatki : public QObject {
     std::optional<MenedzerOkien> menedzer_okien_;
 
     // A window on the flat map, seen from straight above.
-    void z_gory(TOpenGL& okno) {
+    void z_gory(TOpenGL& okno)
+    {
         pokaz_i_czekaj(okno);
         okno.widok.spinx = 90;
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
         // 101 x 101 at height 0: drawn at stride 2 as a square of 96 x 96.
-        plaska_ = zapisz_mape(folder_, QStringLiteral("plaska.ckrv"), 101, 101, 1.0,
-                              [](int, int) { return 0; });
+        plaska_ = zapisz_mape(folder_, QStringLiteral("plaska.ckrv"), 101, 101, 1.0, [](int, int) { return 0; });
         // Maximising needs a window manager.
         menedzer_okien_.emplace();
     }
 
     // A test's budget and huge grid end with it, so that the next map is
     // loaded on its own.
-    void cleanup() {
+    void cleanup()
+    {
         obiekty::limit_pamieci_mapy = 0;
         if (obiekty::kolumny >= 30000) {
             obiekty::wysokosci.zwolnij();
@@ -78,13 +81,15 @@ private slots:
 
     void cleanupTestCase() { menedzer_okien_.reset(); }
 
-    void init() {
+    void init()
+    {
         obiekty::ustaw_tryb_rysowania("siatka");
         obiekty::ustaw_kolorowanie(false);
         obiekty::ustaw_wyroznienie(0);
     }
 
-    void tlo_jasnoszare_bez_mapy() {
+    void tlo_jasnoszare_bez_mapy()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         const QImage obraz = klatka(okno);
@@ -94,7 +99,8 @@ private slots:
 
     // The plain mesh is dark teal on light grey, and the square frustum is
     // stretched over the whole client area.
-    void siatka_ciemnomorska_rozciagnieta() {
+    void siatka_ciemnomorska_rozciagnieta()
+    {
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
         const QImage obraz = klatka(okno);
@@ -112,7 +118,8 @@ private slots:
     // from straight above it is as square on screen as on the ground, the
     // frustum following the window's shape. A .ckrv map after it is
     // stretched over the window again.
-    void plaskowyz_z_rastra_w_widoku() {
+    void plaskowyz_z_rastra_w_widoku()
+    {
         import_rastra::zarejestruj_import_rastrow();
         QByteArray tresc = "ncols 101\nnrows 101\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
         for (int r = 0; r < 101; ++r)
@@ -159,7 +166,8 @@ private slots:
 
     // With the light on the background turns dark blue one frame after the
     // check, and filled terrain over it is opaque: no blue shows through.
-    void swiatlo_tlo_ciemnoniebieskie_teren_nieprzezroczysty() {
+    void swiatlo_tlo_ciemnoniebieskie_teren_nieprzezroczysty()
+    {
         obiekty::ustaw_tryb_rysowania("wypelnienie");
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
@@ -187,7 +195,8 @@ private slots:
 
     // After a resize the fixed state is set again: the first frame clears
     // light grey even with the light on.
-    void zmiana_rozmiaru_ustawia_stan_od_nowa() {
+    void zmiana_rozmiaru_ustawia_stan_od_nowa()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         pozycja(okno, "Ustawowietlenie1")->setChecked(true);
@@ -211,7 +220,8 @@ private slots:
 
     // One second after start the window is maximised; the picture fills the
     // new client area and stretches with it.
-    void autorun_maksymalizuje() {
+    void autorun_maksymalizuje()
+    {
         TOpenGL okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         z_gory(okno);
         QTRY_VERIFY_WITH_TIMEOUT(okno.isMaximized() && powierzchnia(okno)->width() > 1000, czekaj_ms);
@@ -220,8 +230,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(klatka(okno).size(), klient, czekaj_ms);
         const QImage obraz = klatka(okno);
         const Obszar siatka = znajdz_kolor(obraz, ciemnomorski, 2);
-        QCOMPARE(siatka.liczba + znajdz_kolor(obraz, jasnoszary, 1).liczba,
-                 klient.width() * klient.height());
+        QCOMPARE(siatka.liczba + znajdz_kolor(obraz, jasnoszary, 1).liczba, klient.width() * klient.height());
         const double proporcja = double(siatka.granice.width()) / siatka.granice.height();
         const double oczekiwana = double(klient.width()) / klient.height();
         QVERIFY2(qAbs(proporcja - oczekiwana) < 0.02 * oczekiwana,
@@ -230,7 +239,8 @@ private slots:
 
     // An error inside a frame is reported once in the error box, and the
     // surface goes on drawing.
-    void blad_w_klatce_zgloszony_rysowanie_trwa() {
+    void blad_w_klatce_zgloszony_rysowanie_trwa()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         ObserwatorBledow obserwator;
@@ -251,11 +261,12 @@ private slots:
     // the first frame with the terrain in it arrives, built for the part in
     // view, with no box. The budget is set so that the grid fits on any
     // machine; it is never made resident.
-    void pierwsza_klatka_naglowka_30000() {
+    void pierwsza_klatka_naglowka_30000()
+    {
         obiekty::limit_pamieci_mapy = std::size_t{4} << 30;
         ObserwatorBledow obserwator;
-        OknoTestowe okno(QStringList{"melvan3d", u'\'' + QStringLiteral(DANE_TESTOW "/terrain/dane/naglowek_30000.ckrv") +
-                                                     u'\''});
+        OknoTestowe okno(
+            QStringList{"melvan3d", u'\'' + QStringLiteral(DANE_TESTOW "/terrain/dane/naglowek_30000.ckrv") + u'\''});
         int z_terenem = 0;
         connect(&okno, &TOpenGL::narysowano_klatke, this, [&] {
             if (pozycja(okno, "Teren1")->isChecked() && obiekty::kolumny == 30000 && obiekty::pamiec_buforow() > 0)
@@ -269,7 +280,8 @@ private slots:
 
     // A budget the map fits but the drawing's arrays hardly do: frames go on,
     // drawing what finds no room cell by cell, the same picture, no box.
-    void bez_pamieci_na_bufory_bez_okna_bledu() {
+    void bez_pamieci_na_bufory_bez_okna_bledu()
+    {
         const QString mapa = zapisz_mape(folder_, QStringLiteral("gorki.ckrv"), 300, 300, 1.0,
                                          [](int c, int r) { return (c * 7 + r * 3) % 150; });
         const std::size_t siatka = 301 * 301 * sizeof(std::int32_t);
@@ -293,7 +305,8 @@ private slots:
 
     // At most 100 redraws and 100 rotation ticks a second, each tick one
     // degree.
-    void najwyzej_sto_na_sekunde() {
+    void najwyzej_sto_na_sekunde()
+    {
         OknoTestowe okno(QStringList{"melvan3d", u'\'' + plaska_ + u'\''});
         pokaz_i_czekaj(okno);
         QSignalSpy odswiezenia(skladnik<QTimer>(okno, "Timer1"), &QTimer::timeout);
@@ -315,7 +328,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestKlatki test;
     return uruchom_testy(test, argc, argv);
 }

@@ -30,7 +30,8 @@ struct Stan {
 //   <n>*<step> the step n times
 //   panele     both panels shown
 //   pole       the precision field takes the focus
-void wykonaj(TOpenGL& okno, const QString& kroki) {
+void wykonaj(TOpenGL& okno, const QString& kroki)
+{
     // The window under the pointer gets its events, as the window system
     // hands them; while a button is held, the window it went down on (the
     // window system's grab).
@@ -58,8 +59,8 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
     QPoint gdzie;  // last pointer position, window coordinates
     const auto klawisz = [](const QString& nazwa) {
         static const QHash<QString, Qt::Key> klawisze = {
-            {"Left", Qt::Key_Left},  {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
-            {"Down", Qt::Key_Down},  {"Home", Qt::Key_Home},   {"PgUp", Qt::Key_PageUp},
+            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+            {"Down", Qt::Key_Down}, {"Home", Qt::Key_Home},   {"PgUp", Qt::Key_PageUp},
         };
         if (!klawisze.contains(nazwa))
             qFatal("unknown key %s", qPrintable(nazwa));
@@ -101,8 +102,8 @@ void wykonaj(TOpenGL& okno, const QString& kroki) {
                 // wheel goes, which hands it to the widget there.
                 QPoint punkt = gdzie;
                 QWindow* w = okno_dla(punkt);
-                QWheelEvent kolko(QPointF(punkt), QPointF(w->mapToGlobal(punkt)), QPoint(), obrot,
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QWheelEvent kolko(QPointF(punkt), QPointF(w->mapToGlobal(punkt)), QPoint(), obrot, Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(w, &kolko);
             } else if (krok == "panele") {
                 skladnik<QFrame>(okno, "Panel1")->show();
@@ -124,33 +125,30 @@ class TestNawigacja : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         // The real pointer stays out of the way of the synthetic one.
         QCursor::setPos(0, 0);
     }
 
-    void sekwencje_data() {
+    void sekwencje_data()
+    {
         QTest::addColumn<QString>("kroki");
         QTest::addColumn<Stan>("stan");
         // spinx, spiny, Odleglosc, przes, przes2, sx, sy
-        QTest::newRow("ruch bez przycisku nie obraca")
-            << "m100,100 m140,60" << Stan{0, 0, -800, 0, 0, 140, 60};
+        QTest::newRow("ruch bez przycisku nie obraca") << "m100,100 m140,60" << Stan{0, 0, -800, 0, 0, 140, 60};
         QTest::newRow("przeciągnięcie liczone od ostatniej pozycji bez przycisku")
             << "m100,100 m120,100 L+ m110,100 L-" << Stan{0, 5, -800, 0, 0, 110, 100};
         QTest::newRow("nieparzyste piksele dają pół stopnia")
             << "m100,100 L+ m97,100 L-" << Stan{0, 1.5, -800, 0, 0, 97, 100};
         QTest::newRow("w prawo zmniejsza odchylenie")
             << "m100,100 L+ m130,100 m160,100 L-" << Stan{0, -30, -800, 0, 0, 160, 100};
-        QTest::newRow("w górę staje na 90.5")
-            << "m100,400 L+ m100,100 L-" << Stan{90.5, 0, -800, 0, 0, 100, 100};
+        QTest::newRow("w górę staje na 90.5") << "m100,400 L+ m100,100 L-" << Stan{90.5, 0, -800, 0, 0, 100, 100};
         QTest::newRow("dalej w górę zostaje, piksel w dół daje 90")
             << "m100,400 L+ m100,100 m100,50 m100,51 L-" << Stan{90, 0, -800, 0, 0, 100, 51};
-        QTest::newRow("w dół od poziomu zostaje 0")
-            << "m100,100 L+ m100,200 L-" << Stan{0, 0, -800, 0, 0, 100, 200};
-        QTest::newRow("ukośnie")
-            << "m300,300 L+ m290,280 L-" << Stan{10, 5, -800, 0, 0, 290, 280};
-        QTest::newRow("prawy przycisk nie obraca")
-            << "m100,100 R+ m60,60 R-" << Stan{0, 0, -800, 0, 0, 60, 60};
+        QTest::newRow("w dół od poziomu zostaje 0") << "m100,100 L+ m100,200 L-" << Stan{0, 0, -800, 0, 0, 100, 200};
+        QTest::newRow("ukośnie") << "m300,300 L+ m290,280 L-" << Stan{10, 5, -800, 0, 0, 290, 280};
+        QTest::newRow("prawy przycisk nie obraca") << "m100,100 R+ m60,60 R-" << Stan{0, 0, -800, 0, 0, 60, 60};
         QTest::newRow("przeciągnięcie poza okno trwa dalej")
             << "m100,100 L+ m-40,100 L-" << Stan{0, 70, -800, 0, 0, -40, 100};
         QTest::newRow("przeciągnięcie przez panel trwa dalej")
@@ -161,19 +159,14 @@ private slots:
             << "panele m450,30 L+ m400,60 m300,200 L-" << Stan{0, 0, -800, 0, 0, 0, 0};
         QTest::newRow("plus 80 razy") << "80*t+" << Stan{0, 0, 0, 0, 0, 0, 0};
         QTest::newRow("plus i minus") << "t- t- t+" << Stan{0, 0, -810, 0, 0, 0, 0};
-        QTest::newRow("strzałki")
-            << "kLeft kLeft kRight kDown kUp kUp" << Stan{0, 0, -800, 1, -1, 0, 0};
-        QTest::newRow("modyfikator nie zmienia strzałek")
-            << "KLeft KDown KDown" << Stan{0, 0, -800, 1, 2, 0, 0};
+        QTest::newRow("strzałki") << "kLeft kLeft kRight kDown kUp kUp" << Stan{0, 0, -800, 1, -1, 0, 0};
+        QTest::newRow("modyfikator nie zmienia strzałek") << "KLeft KDown KDown" << Stan{0, 0, -800, 1, 2, 0, 0};
         QTest::newRow("inne klawisze nic") << "kHome kPgUp ta t=" << Stan{0, 0, -800, 0, 0, 0, 0};
         QTest::newRow("nic gdy pole precyzji ma fokus")
             << "panele pole kLeft kDown t+ t-" << Stan{0, 0, -800, 0, 0, 0, 0};
-        QTest::newRow("kółko od siebie przybliża")
-            << "m200,200 m300,300 w120" << Stan{0, 0, -790, 0, 0, 300, 300};
-        QTest::newRow("kółko do siebie oddala")
-            << "m200,200 m300,300 w-120 w-120" << Stan{0, 0, -820, 0, 0, 300, 300};
-        QTest::newRow("trzy ząbki naraz")
-            << "m200,200 m300,300 w360" << Stan{0, 0, -770, 0, 0, 300, 300};
+        QTest::newRow("kółko od siebie przybliża") << "m200,200 m300,300 w120" << Stan{0, 0, -790, 0, 0, 300, 300};
+        QTest::newRow("kółko do siebie oddala") << "m200,200 m300,300 w-120 w-120" << Stan{0, 0, -820, 0, 0, 300, 300};
+        QTest::newRow("trzy ząbki naraz") << "m200,200 m300,300 w360" << Stan{0, 0, -770, 0, 0, 300, 300};
         QTest::newRow("drobne obroty składają się w ząbek")
             << "m200,200 m300,300 4*w30" << Stan{0, 0, -790, 0, 0, 300, 300};
         QTest::newRow("mniej niż ząbek nic")
@@ -181,19 +174,16 @@ private slots:
         // 90 + 60 is a notch and 30 over; 30 + 90 the next.
         QTest::newRow("reszta zostaje do następnego")
             << "m200,200 m300,300 w90 w60 w90" << Stan{0, 0, -780, 0, 0, 300, 300};
-        QTest::newRow("reszta w dół też")
-            << "m200,200 m300,300 w-100 w-50 w-90" << Stan{0, 0, -820, 0, 0, 300, 300};
-        QTest::newRow("tam i z powrotem")
-            << "m200,200 m300,300 w60 w-60 w100 w20" << Stan{0, 0, -790, 0, 0, 300, 300};
-        QTest::newRow("kółko w bok nic")
-            << "m200,200 m300,300 W120 W-240" << Stan{0, 0, -800, 0, 0, 300, 300};
-        QTest::newRow("kółko nad panelem nie jest widoku")
-            << "panele m450,30 w120" << Stan{0, 0, -800, 0, 0, 0, 0};
+        QTest::newRow("reszta w dół też") << "m200,200 m300,300 w-100 w-50 w-90" << Stan{0, 0, -820, 0, 0, 300, 300};
+        QTest::newRow("tam i z powrotem") << "m200,200 m300,300 w60 w-60 w100 w20" << Stan{0, 0, -790, 0, 0, 300, 300};
+        QTest::newRow("kółko w bok nic") << "m200,200 m300,300 W120 W-240" << Stan{0, 0, -800, 0, 0, 300, 300};
+        QTest::newRow("kółko nad panelem nie jest widoku") << "panele m450,30 w120" << Stan{0, 0, -800, 0, 0, 0, 0};
         QTest::newRow("kółko gdy pole precyzji ma fokus")
             << "panele pole m200,200 m300,300 w120" << Stan{0, 0, -790, 0, 0, 300, 300};
     }
 
-    void sekwencje() {
+    void sekwencje()
+    {
         QFETCH(QString, kroki);
         QFETCH(Stan, stan);
         OknoTestowe okno;
@@ -213,18 +203,22 @@ private slots:
 
     // A notch of the wheel is a "+" or a "-" and nothing else: the same
     // steps with the keys leave the same view.
-    void kolko_jak_klawisze_data() {
+    void kolko_jak_klawisze_data()
+    {
         QTest::addColumn<QString>("kolko");
         QTest::addColumn<QString>("klawisze");
-        QTest::newRow("od siebie") << "m200,200 m300,300 w120" << "m200,200 m300,300 t+";
-        QTest::newRow("do siebie") << "m200,200 m300,300 w-120" << "m200,200 m300,300 t-";
-        QTest::newRow("z przeciągnięciem i strzałkami")
-            << "m100,100 L+ m90,80 L- w240 kLeft w-120 w-360"
-            << "m100,100 L+ m90,80 L- t+ t+ kLeft t- t- t- t-";
-        QTest::newRow("drobne") << "m200,200 m300,300 10*w36" << "m200,200 m300,300 t+ t+ t+";
+        QTest::newRow("od siebie") << "m200,200 m300,300 w120"
+                                   << "m200,200 m300,300 t+";
+        QTest::newRow("do siebie") << "m200,200 m300,300 w-120"
+                                   << "m200,200 m300,300 t-";
+        QTest::newRow("z przeciągnięciem i strzałkami") << "m100,100 L+ m90,80 L- w240 kLeft w-120 w-360"
+                                                        << "m100,100 L+ m90,80 L- t+ t+ kLeft t- t- t- t-";
+        QTest::newRow("drobne") << "m200,200 m300,300 10*w36"
+                                << "m200,200 m300,300 t+ t+ t+";
     }
 
-    void kolko_jak_klawisze() {
+    void kolko_jak_klawisze()
+    {
         QFETCH(QString, kolko);
         QFETCH(QString, klawisze);
         QList<Stan> stany;
@@ -232,7 +226,8 @@ private slots:
             OknoTestowe okno;
             pokaz_i_czekaj(okno);
             wykonaj(okno, kroki);
-            stany.append({okno.widok.spinx, okno.widok.spiny, okno.widok.Odleglosc, okno.widok.przes, okno.widok.przes2, 0, 0});
+            stany.append(
+                {okno.widok.spinx, okno.widok.spiny, okno.widok.Odleglosc, okno.widok.przes, okno.widok.przes2, 0, 0});
         }
         QCOMPARE(stany[0].spinx, stany[1].spinx);
         QCOMPARE(stany[0].spiny, stany[1].spiny);
@@ -243,7 +238,8 @@ private slots:
     }
 
     // Showing the window again turns it edge-on and keeps the rest.
-    void pokazanie_zeruje_katy() {
+    void pokazanie_zeruje_katy()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         wykonaj(okno, "m100,300 L+ m80,200 L- t+ kLeft");
@@ -259,7 +255,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestNawigacja test;
     return uruchom_testy(test, argc, argv);
 }

@@ -32,32 +32,34 @@ namespace {
 const QString tytul = QString::fromUtf8(tytul_okna);
 const QString podpis_poprzedniej = tytul + " - poprzednia.ckrv";
 
-void zapisz_bajty(const QByteArray& sciezka, const QByteArray& tresc) {
+void zapisz_bajty(const QByteArray& sciezka, const QByteArray& tresc)
+{
     const int fd = ::open(sciezka.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, tresc.constData(), tresc.size()) != tresc.size())
         qFatal("cannot write %s", sciezka.constData());
     ::close(fd);
 }
 
-void utworz_folder(const QByteArray& sciezka) {
+void utworz_folder(const QByteArray& sciezka)
+{
     if (::mkdir(sciezka.constData(), 0755) != 0)
         qFatal("cannot make %s", sciezka.constData());
 }
 
 // A map of `wiersze` rows under a name given in bytes.
-void zapisz_mape_bajty(const QTemporaryDir& folder, const QByteArray& sciezka, int wiersze) {
-    const QString tymczasowa = zapisz_mape(folder, QStringLiteral("tymczasowa.ckrv"), wiersze, 4,
-                                           1.0, [](int c, int r) { return c + r; });
+void zapisz_mape_bajty(const QTemporaryDir& folder, const QByteArray& sciezka, int wiersze)
+{
+    const QString tymczasowa =
+        zapisz_mape(folder, QStringLiteral("tymczasowa.ckrv"), wiersze, 4, 1.0, [](int c, int r) { return c + r; });
     if (::rename(QFile::encodeName(tymczasowa).constData(), sciezka.constData()) != 0)
         qFatal("cannot rename to %s", sciezka.constData());
 }
 
-QByteArray nazwa_pliku_z(const QByteArray& sciezka) {
-    return sciezka.mid(sciezka.lastIndexOf('/') + 1);
-}
+QByteArray nazwa_pliku_z(const QByteArray& sciezka) { return sciezka.mid(sciezka.lastIndexOf('/') + 1); }
 
 // A drop of the files at these byte paths, as the desktop delivers it.
-bool upusc(TOpenGL& okno, const QList<QByteArray>& sciezki) {
+bool upusc(TOpenGL& okno, const QList<QByteArray>& sciezki)
+{
     QList<QUrl> adresy;
     for (const QByteArray& s : sciezki)
         adresy.append(QUrl::fromEncoded("file://" + s.toPercentEncoding("/")));
@@ -80,7 +82,8 @@ std::vector<std::string> otrzymane_kafle;
 std::string mapa_kafli;
 bool kafle_z_bledem = false;
 
-void udawane_wczytaj_kilka(const std::vector<std::string>& nazwy) {
+void udawane_wczytaj_kilka(const std::vector<std::string>& nazwy)
+{
     otrzymane_kafle = nazwy;
     if (kafle_z_bledem) {
         obiekty::pokaz_informacje("Tiles read at every 2nd cell");
@@ -98,7 +101,8 @@ class TestNazwy : public QObject {
     QByteArray baza_;  // the folder's bytes
     std::string poczatkowa_;
 
-    QByteArray dlugi_folder() const {
+    QByteArray dlugi_folder() const
+    {
         QByteArray sciezka;
         for (int i = 0; i < 20; ++i)
             sciezka += (i ? "/" : "") + QByteArray(195, char('a' + i));
@@ -106,8 +110,8 @@ class TestNazwy : public QObject {
     }
 
     // A window opened on `wzgledna` (a name in the folder) by `trasa`.
-    void otworz(TOpenGL*& okno, const QString& trasa, const QList<QByteArray>& wzgledne,
-                QList<QByteArray>& podane) {
+    void otworz(TOpenGL*& okno, const QString& trasa, const QList<QByteArray>& wzgledne, QList<QByteArray>& podane)
+    {
         podane.clear();
         QList<QByteArray> bezwzgledne;
         for (const QByteArray& w : wzgledne)
@@ -141,7 +145,8 @@ class TestNazwy : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
         baza_ = QFile::encodeName(folder_.path());
         // The case these tests are about: bytes that do not survive decoding.
@@ -160,15 +165,17 @@ private slots:
         zapisz_bajty(baza_ + "/\xb3\xb1ki/\xbf\xf3\xb3w.ckrv", "");
         for (const char* kafel : {"N50E019.hgt", "g\xf3ry.hgt", "-N51E019.hgt"})
             zapisz_bajty(baza_ + '/' + kafel, "kafel");
-        mapa_kafli = QFile::encodeName(zapisz_mape(folder_, QStringLiteral("kafle.ckrv"), 9, 3, 1.0,
-                                                   [](int, int) { return 5; }))
-                         .toStdString();
-        poczatkowa_ = QFile::encodeName(zapisz_mape(folder_, QStringLiteral("poczatkowa.ckrv"), 12, 3,
-                                                    1.0, [](int, int) { return 1; }))
-                          .toStdString();
+        mapa_kafli = QFile::encodeName(zapisz_mape(folder_, QStringLiteral("kafle.ckrv"), 9, 3, 1.0, [](int, int) {
+                         return 5;
+                     })).toStdString();
+        poczatkowa_ =
+            QFile::encodeName(zapisz_mape(folder_, QStringLiteral("poczatkowa.ckrv"), 12, 3, 1.0, [](int, int) {
+                return 1;
+            })).toStdString();
     }
 
-    void init() {
+    void init()
+    {
         // Neither 7 rows nor the tiles' 9: a load shows in the row count.
         obiekty::wczytaj_mape(poczatkowa_);
         plik_mapy.clear();
@@ -180,7 +187,8 @@ private slots:
 
     void cleanup() { obiekty::inne_mapy = {}; }
 
-    void jedna_nazwa_data() {
+    void jedna_nazwa_data()
+    {
         QTest::addColumn<QString>("trasa");
         QTest::addColumn<QByteArray>("nazwa");  // in the folder
         QTest::addColumn<bool>("za_dluga");     // the text loader's name limit
@@ -200,7 +208,8 @@ private slots:
 
     // The bytes reach the loader unchanged by every road; the caption shows
     // them decoded; a path past the text loader's limit is its error.
-    void jedna_nazwa() {
+    void jedna_nazwa()
+    {
         QFETCH(QString, trasa);
         QFETCH(QByteArray, nazwa);
         QFETCH(bool, za_dluga);
@@ -217,27 +226,27 @@ private slots:
         QCOMPARE(plik_mapy, QFile::decodeName(podane.front()));
         if (za_dluga) {
             QCOMPARE(obserwator.okna.size(), 1);
-            QCOMPARE(obserwator.okna.front().tekst,
-                     "Invalid file name - " + QFile::decodeName(podane.front()) + '.');
+            QCOMPARE(obserwator.okna.front().tekst, "Invalid file name - " + QFile::decodeName(podane.front()) + '.');
             QCOMPARE(okno->windowTitle(), start ? tytul : podpis_poprzedniej);
             QVERIFY(!pozycja(*okno, "Teren1")->isChecked());
             return;
         }
         QVERIFY(obserwator.okna.isEmpty());
         QCOMPARE(obiekty::wiersze, 7);
-        QCOMPARE(okno->windowTitle(),
-                 tytul + " - " + QFile::decodeName(start ? nazwa : nazwa_pliku_z(nazwa)));
+        QCOMPARE(okno->windowTitle(), tytul + " - " + QFile::decodeName(start ? nazwa : nazwa_pliku_z(nazwa)));
         QVERIFY(pozycja(*okno, "Teren1")->isChecked());
     }
 
-    void kilka_plikow_data() {
+    void kilka_plikow_data()
+    {
         QTest::addColumn<QString>("trasa");
         for (const char* trasa : {"kafle", "upuszczenie", "okno wyboru"})
             QTest::newRow(trasa) << QString::fromUtf8(trasa);
     }
 
     // Several files go to the tiles' reader together, in order, as bytes.
-    void kilka_plikow() {
+    void kilka_plikow()
+    {
         QFETCH(QString, trasa);
         const QList<QByteArray> kafle{"N50E019.hgt", "g\xf3ry.hgt", "-N51E019.hgt"};
         ObserwatorBledow obserwator;
@@ -260,7 +269,8 @@ private slots:
 
     // A word from the loader and then its error: both boxes, the error by
     // the one handler, and the caption as it was.
-    void kilka_plikow_z_bledem() {
+    void kilka_plikow_z_bledem()
+    {
         kafle_z_bledem = true;
         ObserwatorBledow obserwator;
         OknoTestowe okno;
@@ -281,69 +291,65 @@ private slots:
         QVERIFY(!pozycja(okno, "Teren1")->isChecked());
     }
 
-    void odrzucone_upuszczenie_data() {
+    void odrzucone_upuszczenie_data()
+    {
         QTest::addColumn<QList<QUrl>>("adresy");
         const QUrl kafel = QUrl::fromLocalFile(folder_.filePath("N50E019.hgt"));
-        QTest::newRow("jeden sieciowy")
-            << QList<QUrl>{kafel, QUrl(QStringLiteral("https://example.org/N50E020.hgt"))};
-        QTest::newRow("jeden brakujący")
-            << QList<QUrl>{kafel, QUrl::fromLocalFile(folder_.filePath("nie_ma.hgt"))};
+        QTest::newRow("jeden sieciowy") << QList<QUrl>{kafel, QUrl(QStringLiteral("https://example.org/N50E020.hgt"))};
+        QTest::newRow("jeden brakujący") << QList<QUrl>{kafel, QUrl::fromLocalFile(folder_.filePath("nie_ma.hgt"))};
         QTest::newRow("folder") << QList<QUrl>{kafel, QUrl::fromLocalFile(folder_.path())};
-        QTest::newRow("obcy host")
-            << QList<QUrl>{QUrl(QStringLiteral("file://serwer") + folder_.filePath("N50E019.hgt"))};
+        QTest::newRow("obcy host") << QList<QUrl>{
+            QUrl(QStringLiteral("file://serwer") + folder_.filePath("N50E019.hgt"))};
     }
 
     // A drag is taken only when every file in it is a local regular file.
-    void odrzucone_upuszczenie() {
+    void odrzucone_upuszczenie()
+    {
         QFETCH(QList<QUrl>, adresy);
         OknoTestowe okno;
         QMimeData dane;
         dane.setUrls(adresy);
-        QDragEnterEvent wejscie(QPoint(300, 200), Qt::CopyAction, &dane, Qt::LeftButton,
-                                Qt::NoModifier);
+        QDragEnterEvent wejscie(QPoint(300, 200), Qt::CopyAction, &dane, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&okno, &wejscie);
         QVERIFY(!wejscie.isAccepted());
-        QDropEvent upuszczenie(QPointF(300, 200), Qt::CopyAction, &dane, Qt::LeftButton,
-                               Qt::NoModifier);
+        QDropEvent upuszczenie(QPointF(300, 200), Qt::CopyAction, &dane, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&okno, &upuszczenie);
         QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
         QVERIFY(okno.pliki_mapy().isEmpty());
         QVERIFY(otrzymane_kafle.empty());
     }
 
-    void wiersz_polecen_data() {
+    void wiersz_polecen_data()
+    {
         QTest::addColumn<QList<QByteArray>>("argumenty");
         QTest::addColumn<QList<QByteArray>>("pliki");
         using L = QList<QByteArray>;
         QTest::newRow("bez argumentu") << L{"melvan3d"} << L{};
         QTest::newRow("obramowanie bajtem spoza UTF-8")
             << L{"melvan3d", "\xf3/m/g\xf3ry.ckrv\xf3"} << L{"/m/g\xf3ry.ckrv"};
-        QTest::newRow("obramowanie literą UTF-8")
-            << L{"melvan3d", "\xc4\x85/m.ckrv\xc4\x99"} << L{"/m.ckrv"};
+        QTest::newRow("obramowanie literą UTF-8") << L{"melvan3d", "\xc4\x85/m.ckrv\xc4\x99"} << L{"/m.ckrv"};
         QTest::newRow("urwana litera na końcu") << L{"melvan3d", "'/m.ckrv\xc4"} << L{"/m.ckrv"};
-        QTest::newRow("litera na końcu ścieżki")
-            << L{"melvan3d", "'/m/\xc5\xbc'"} << L{"/m/\xc5\xbc"};
-        QTest::newRow("jeden argument, dalsze pomijane")
-            << L{"melvan3d", "'a.hgt'", "b.hgt"} << L{"a.hgt"};
+        QTest::newRow("litera na końcu ścieżki") << L{"melvan3d", "'/m/\xc5\xbc'"} << L{"/m/\xc5\xbc"};
+        QTest::newRow("jeden argument, dalsze pomijane") << L{"melvan3d", "'a.hgt'", "b.hgt"} << L{"a.hgt"};
         QTest::newRow("kafle") << L{"melvan3d", "--kafle", "a.hgt", "-b.hgt", "c\n.hgt"}
                                << L{"a.hgt", "-b.hgt", "c\n.hgt"};
-        QTest::newRow("kafle, puste pomijane")
-            << L{"melvan3d", "--kafle", "", "a.hgt", ""} << L{"a.hgt"};
+        QTest::newRow("kafle, puste pomijane") << L{"melvan3d", "--kafle", "", "a.hgt", ""} << L{"a.hgt"};
         QTest::newRow("kafle, jeden") << L{"melvan3d", "--kafle", "'a.hgt'"} << L{"'a.hgt'"};
         QTest::newRow("same kafle") << L{"melvan3d", "--kafle"} << L{};
         // Only the first argument switches to tiles.
-        QTest::newRow("kafle nie na początku")
-            << L{"melvan3d", "'a.hgt'", "--kafle", "b.hgt"} << L{"a.hgt"};
+        QTest::newRow("kafle nie na początku") << L{"melvan3d", "'a.hgt'", "--kafle", "b.hgt"} << L{"a.hgt"};
         QTest::newRow("kafle w obramowaniu") << L{"melvan3d", "'--kafle'"} << L{"--kafle"};
     }
 
-    void wiersz_polecen() {
+    void wiersz_polecen()
+    {
         QFETCH(QList<QByteArray>, argumenty);
         QFETCH(QList<QByteArray>, pliki);
         QCOMPARE(pliki_z_wiersza_polecen(argumenty), pliki);
     }
 
-    void odzyskanie_sciezki_data() {
+    void odzyskanie_sciezki_data()
+    {
         QTest::addColumn<QByteArray>("nazwa");  // in the folder, as on disk
         QTest::newRow("zwykła") << QByteArray("kafle.ckrv");
         QTest::newRow("plik łacińska-2") << QByteArray("g\xf3ry.ckrv");
@@ -354,14 +360,16 @@ private slots:
     }
 
     // The dialog's decoded path back to the bytes on disk.
-    void odzyskanie_sciezki() {
+    void odzyskanie_sciezki()
+    {
         QFETCH(QByteArray, nazwa);
         const QByteArray sciezka = baza_ + '/' + nazwa;
         QCOMPARE(bajty_sciezki(QFile::decodeName(sciezka)), sciezka);
     }
 
     // The loader's word to the user: a box of its own, after the call.
-    void informacja() {
+    void informacja()
+    {
         ObserwatorBledow obserwator;
         OknoTestowe okno;
         QVERIFY(obiekty::pokaz_informacje);
@@ -379,7 +387,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestNazwy test;
     return uruchom_testy(test, argc, argv);
 }

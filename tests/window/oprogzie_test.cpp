@@ -21,12 +21,14 @@ namespace {
 const QString wersja = QStringLiteral("Wersja oprogramowania: " MELVAN_WERSJA);
 
 // Centres within a few pixels: the window manager's frames may differ a little.
-bool nad_srodkiem(const QWidget& okno, const QWidget& glowne) {
+bool nad_srodkiem(const QWidget& okno, const QWidget& glowne)
+{
     const QPoint roznica = okno.frameGeometry().center() - glowne.frameGeometry().center();
     return roznica.manhattanLength() <= 4;
 }
 
-QString polozenie(const QWidget& okno, const QWidget& glowne) {
+QString polozenie(const QWidget& okno, const QWidget& glowne)
+{
     const auto r = [](const QRect& g) {
         return QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
     };
@@ -39,7 +41,8 @@ class TestOprogzie : public QObject {
     Q_OBJECT
 
 private slots:
-    void uklad_data() {
+    void uklad_data()
+    {
         QTest::addColumn<QString>("nazwa");
         QTest::addColumn<int>("gora");
         QTest::addColumn<int>("wysokosc");
@@ -58,7 +61,8 @@ private slots:
 
     // Every label across the window at its top, centred, in its font and
     // colour, its whole text fitting.
-    void uklad() {
+    void uklad()
+    {
         QFETCH(QString, nazwa);
         QFETCH(int, gora);
         QFETCH(int, wysokosc);
@@ -83,7 +87,8 @@ private slots:
 
     // The window itself and its picture: a baseline JPEG of 409 x 293, a
     // pale grey field with a light-blue iris at its left edge.
-    void okno_i_obraz() {
+    void okno_i_obraz()
+    {
         TOprogzie okno;
         QVERIFY(okno.isHidden());
         QCOMPARE(okno.windowTitle(), QStringLiteral("O programie..."));
@@ -122,7 +127,8 @@ private slots:
 
     // From the menu: modeless over a main window that stays usable,
     // centred each time, the version line set on every show.
-    void pokazywanie() {
+    void pokazywanie()
+    {
         ObserwatorBledow obserwator;
         OknoTestowe glowne;
         TOprogzie okno(&glowne);
@@ -167,7 +173,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestOprogzie test;
     return uruchom_testy(test, argc, argv);
 }

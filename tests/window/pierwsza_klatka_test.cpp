@@ -20,7 +20,8 @@ namespace {
 // surface's size at that swap.
 class KlatkiNaEkranie : public QObject {
 public:
-    explicit KlatkiNaEkranie(TOpenGL& okno) {
+    explicit KlatkiNaEkranie(TOpenGL& okno)
+    {
         connect(&okno, &TOpenGL::narysowano_klatke, this, [this, &okno] {
             // With "Teren" checked every frame has called rysuj_teren.
             if (pozycja(okno, "Teren1")->isChecked())
@@ -38,7 +39,8 @@ public:
     };
     QList<Pokazana> pokazane;
 
-    void od_nowa() {
+    void od_nowa()
+    {
         pokazane.clear();
         narysowane_ = 0;
     }
@@ -57,7 +59,8 @@ class TestPierwszaKlatka : public QObject {
     std::optional<MenedzerOkien> menedzer_okien_;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
         mapa_ = zapisz_mape(folder_, QStringLiteral("pagorki.ckrv"), 64, 64, 1.0,
                             [](int c, int r) { return (c * 7 + r * 3) % 40; });
@@ -68,7 +71,8 @@ private slots:
 
     void cleanupTestCase() { menedzer_okien_.reset(); }
 
-    void jedna_klatka_na_pokazana_data() {
+    void jedna_klatka_na_pokazana_data()
+    {
         QTest::addColumn<QString>("zdarzenie");
         QTest::newRow("pokazanie okna") << QStringLiteral("pokazanie");
         QTest::newRow("zmiana rozmiaru") << QStringLiteral("rozmiar");
@@ -77,7 +81,8 @@ private slots:
 
     // The first swap at the surface's new size shows the one terrain frame
     // drawn since the event; no swap ever follows more than one.
-    void jedna_klatka_na_pokazana() {
+    void jedna_klatka_na_pokazana()
+    {
         QFETCH(QString, zdarzenie);
         OknoTestowe okno(QStringList{QStringLiteral("melvan3d"), u'\'' + mapa_ + u'\''});
         QVERIFY(pozycja(okno, "Teren1")->isChecked());
@@ -123,7 +128,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestPierwszaKlatka test;
     return uruchom_testy(test, argc, argv);
 }

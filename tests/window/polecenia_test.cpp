@@ -41,9 +41,7 @@ const QString podpis_poprzedniej = tytul + " - poprzednia.ckrv";
 
 // A window as after an earlier map was opened, so that what a new open
 // changes (or, failing, leaves) in the caption shows.
-void jak_po_poprzedniej_mapie(TOpenGL& okno) {
-    okno.setWindowTitle(podpis_poprzedniej);
-}
+void jak_po_poprzedniej_mapie(TOpenGL& okno) { okno.setWindowTitle(podpis_poprzedniej); }
 
 const QStringList zaznaczane = {
     "Teren1",         "Poziomzerowy1", "Wyrnieniedepresji1", "Wyrnieniedolin1",
@@ -51,7 +49,8 @@ const QStringList zaznaczane = {
     "Siatka1",        "Wypenienie1",   "Kolorujteren1",
 };
 
-QStringList zaznaczone(TOpenGL& okno) {
+QStringList zaznaczone(TOpenGL& okno)
+{
     QStringList wynik;
     for (const QString& nazwa : zaznaczane)
         if (pozycja(okno, nazwa)->isChecked())
@@ -60,17 +59,16 @@ QStringList zaznaczone(TOpenGL& okno) {
 }
 
 // Drag-and-drop events as the desktop delivers them over the window.
-bool przeciagnij_i_upusc(TOpenGL& okno, const QList<QUrl>& adresy) {
+bool przeciagnij_i_upusc(TOpenGL& okno, const QList<QUrl>& adresy)
+{
     QMimeData dane;
     dane.setUrls(adresy);
     const QPoint miejsce(300, 200);
-    QDragEnterEvent wejscie(miejsce, Qt::CopyAction | Qt::MoveAction, &dane, Qt::LeftButton,
-                            Qt::NoModifier);
+    QDragEnterEvent wejscie(miejsce, Qt::CopyAction | Qt::MoveAction, &dane, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&okno, &wejscie);
     if (!wejscie.isAccepted())
         return false;
-    QDropEvent upuszczenie(QPointF(miejsce), Qt::CopyAction | Qt::MoveAction, &dane,
-                           Qt::LeftButton, Qt::NoModifier);
+    QDropEvent upuszczenie(QPointF(miejsce), Qt::CopyAction | Qt::MoveAction, &dane, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&okno, &upuszczenie);
     QCoreApplication::sendPostedEvents(&okno, QEvent::MetaCall);
     return upuszczenie.isAccepted();
@@ -85,18 +83,16 @@ class TestPolecenia : public QObject {
     QString dobra_, zla_, polska_, raster_, inna_nazwa_;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
         // A window closed by "Zamknij" must not end the test run.
         QApplication::setQuitOnLastWindowClosed(false);
-        dobra_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0,
-                             [](int c, int r) { return c * r; });
+        dobra_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0, [](int c, int r) { return c * r; });
         zla_ = zapisz_plik(folder_, QStringLiteral("zla.ckrv"), "3.5\n4\n1\n");
-        inna_nazwa_ = zapisz_mape(folder_, QStringLiteral("volcano.txt"), 5, 6, 1.0,
-                                  [](int c, int) { return c; });
+        inna_nazwa_ = zapisz_mape(folder_, QStringLiteral("volcano.txt"), 5, 6, 1.0, [](int c, int) { return c; });
         QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Mapy łąk")));
-        polska_ = zapisz_mape(folder_, QStringLiteral("Mapy łąk/żółw.CKRV"), 7, 9, 1.0,
-                              [](int, int) { return 1; });
+        polska_ = zapisz_mape(folder_, QStringLiteral("Mapy łąk/żółw.CKRV"), 7, 9, 1.0, [](int, int) { return 1; });
         // Elevation rasters go through the import, as in the program.
         import_rastra::zarejestruj_import_rastrow();
         raster_ = zapisz_plik(folder_, QStringLiteral("teren.asc"),
@@ -104,7 +100,8 @@ private slots:
                               "1 2 3 4\n5 6.5 7 8\n9 10 -9999 12\n");
     }
 
-    void init() {
+    void init()
+    {
         obiekty::ustaw_tryb_rysowania("siatka");
         obiekty::ustaw_kolorowanie(false);
         obiekty::ustaw_wyroznienie(0);
@@ -112,7 +109,8 @@ private slots:
         plik_mapy.clear();
     }
 
-    void polecenia_data() {
+    void polecenia_data()
+    {
         QTest::addColumn<QStringList>("klikniete");
         QTest::addColumn<QStringList>("zaznaczone");
         QTest::addColumn<QString>("tryb");
@@ -120,10 +118,8 @@ private slots:
         QTest::addColumn<int>("wyroznienie");
 
         const auto wiersz = [](const char* nazwa, QStringList klikniete, QStringList zaznaczone,
-                               const char* tryb = "siatka", bool koloruj = false,
-                               int wyroznienie = 0) {
-            QTest::newRow(nazwa) << klikniete << zaznaczone << QString::fromLatin1(tryb)
-                                 << koloruj << wyroznienie;
+                               const char* tryb = "siatka", bool koloruj = false, int wyroznienie = 0) {
+            QTest::newRow(nazwa) << klikniete << zaznaczone << QString::fromLatin1(tryb) << koloruj << wyroznienie;
         };
         wiersz("nic", {}, {"Siatka1"});
         wiersz("teren", {"Teren1"}, {"Teren1", "Siatka1"});
@@ -139,33 +135,28 @@ private slots:
         // Mesh and fill: a radio pair; the checked one stays checked.
         wiersz("siatka zaznaczona", {"Siatka1"}, {"Siatka1"});
         wiersz("wypełnienie", {"Wypenienie1"}, {"Wypenienie1"}, "wypelnienie");
-        wiersz("wypełnienie dwa razy", {"Wypenienie1", "Wypenienie1"}, {"Wypenienie1"},
-               "wypelnienie");
+        wiersz("wypełnienie dwa razy", {"Wypenienie1", "Wypenienie1"}, {"Wypenienie1"}, "wypelnienie");
         wiersz("wypełnienie, siatka", {"Wypenienie1", "Siatka1"}, {"Siatka1"});
         // The four highlights: at most one, the checked one clears.
-        wiersz("depresje", {"Wyrnieniedepresji1"}, {"Wyrnieniedepresji1", "Siatka1"}, "siatka",
-               false, 1);
+        wiersz("depresje", {"Wyrnieniedepresji1"}, {"Wyrnieniedepresji1", "Siatka1"}, "siatka", false, 1);
         wiersz("doliny", {"Wyrnieniedolin1"}, {"Wyrnieniedolin1", "Siatka1"}, "siatka", false, 2);
         wiersz("wyżyny", {"Wyrnieniewyyn1"}, {"Wyrnieniewyyn1", "Siatka1"}, "siatka", false, 3);
         wiersz("góry", {"Wyrnieniegr1"}, {"Wyrnieniegr1", "Siatka1"}, "siatka", false, 4);
-        wiersz("doliny, góry", {"Wyrnieniedolin1", "Wyrnieniegr1"}, {"Wyrnieniegr1", "Siatka1"},
-               "siatka", false, 4);
-        wiersz("doliny, góry, góry", {"Wyrnieniedolin1", "Wyrnieniegr1", "Wyrnieniegr1"},
-               {"Siatka1"});
-        wiersz("depresje, wyżyny, depresje",
-               {"Wyrnieniedepresji1", "Wyrnieniewyyn1", "Wyrnieniedepresji1"},
+        wiersz("doliny, góry", {"Wyrnieniedolin1", "Wyrnieniegr1"}, {"Wyrnieniegr1", "Siatka1"}, "siatka", false, 4);
+        wiersz("doliny, góry, góry", {"Wyrnieniedolin1", "Wyrnieniegr1", "Wyrnieniegr1"}, {"Siatka1"});
+        wiersz("depresje, wyżyny, depresje", {"Wyrnieniedepresji1", "Wyrnieniewyyn1", "Wyrnieniedepresji1"},
                {"Wyrnieniedepresji1", "Siatka1"}, "siatka", false, 1);
         // A highlight leaves the band colouring's mark alone.
-        wiersz("koloruj, wyżyny", {"Kolorujteren1", "Wyrnieniewyyn1"},
-               {"Wyrnieniewyyn1", "Siatka1", "Kolorujteren1"}, "siatka", true, 3);
+        wiersz("koloruj, wyżyny", {"Kolorujteren1", "Wyrnieniewyyn1"}, {"Wyrnieniewyyn1", "Siatka1", "Kolorujteren1"},
+               "siatka", true, 3);
         wiersz("koloruj, wyżyny, wyżyny", {"Kolorujteren1", "Wyrnieniewyyn1", "Wyrnieniewyyn1"},
                {"Siatka1", "Kolorujteren1"}, "siatka", true, 0);
         // Commands without marks change none.
-        wiersz("panele i okno o programie", {"Poziomprecyzji1", "Sterowanie1", "Oprogramie1"},
-               {"Siatka1"});
+        wiersz("panele i okno o programie", {"Poziomprecyzji1", "Sterowanie1", "Oprogramie1"}, {"Siatka1"});
     }
 
-    void polecenia() {
+    void polecenia()
+    {
         QFETCH(QStringList, klikniete);
         QFETCH(QStringList, zaznaczone);
         QFETCH(QString, tryb);
@@ -189,7 +180,8 @@ private slots:
 
     // Every checked item shows the same check mark, the grouped ones too: a
     // group would draw its items as radio items.
-    void znaczki_grup() {
+    void znaczki_grup()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         pozycja(okno, "Ustawowietlenie1")->setChecked(true);
@@ -208,7 +200,8 @@ private slots:
     }
 
     // The same through the menu bar and its drop-down menu with the mouse.
-    void przez_menu_myszka() {
+    void przez_menu_myszka()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         QMenuBar* pasek = skladnik<QMenuBar>(okno, "MainMenu1");
@@ -235,20 +228,21 @@ private slots:
         QVERIFY(!teren->isChecked());
     }
 
-    void otwieranie_data() {
-        QTest::addColumn<QString>("wybrany");    // from the dialog; empty: cancelled
+    void otwieranie_data()
+    {
+        QTest::addColumn<QString>("wybrany");  // from the dialog; empty: cancelled
         QTest::addColumn<bool>("teren_przed");
-        QTest::addColumn<QString>("podpis");     // caption after
-        QTest::addColumn<QString>("blad");       // error box text; empty: none
-        QTest::addColumn<int>("wiersze");        // rows of the model after; -1: the loader's affair
+        QTest::addColumn<QString>("podpis");  // caption after
+        QTest::addColumn<QString>("blad");    // error box text; empty: none
+        QTest::addColumn<int>("wiersze");     // rows of the model after; -1: the loader's affair
 
         QTest::newRow("dobra mapa") << dobra_ << false << tytul + " - gory.ckrv" << QString() << 12;
         QTest::newRow("dobra mapa, teren już zaznaczony")
             << dobra_ << true << tytul + " - gory.ckrv" << QString() << 12;
         QTest::newRow("polskie litery w ścieżce")
             << polska_ << false << tytul + QString::fromUtf8(" - żółw.CKRV") << QString() << 7;
-        QTest::newRow("zła liczba") << zla_ << false << podpis_poprzedniej
-                                    << QStringLiteral("Invalid numeric input.") << -1;
+        QTest::newRow("zła liczba") << zla_ << false << podpis_poprzedniej << QStringLiteral("Invalid numeric input.")
+                                    << -1;
         QTest::newRow("zła liczba, teren zaznaczony")
             << zla_ << true << podpis_poprzedniej << QStringLiteral("Invalid numeric input.") << -1;
         QTest::newRow("brak pliku") << folder_.filePath("nie_ma.ckrv") << true << podpis_poprzedniej
@@ -258,7 +252,8 @@ private slots:
 
     // The open command: a chosen map is loaded, named in the caption and
     // drawn; a failed one leaves caption and "Teren" as they were.
-    void otwieranie() {
+    void otwieranie()
+    {
         QFETCH(QString, wybrany);
         QFETCH(bool, teren_przed);
         QFETCH(QString, podpis);
@@ -293,17 +288,21 @@ private slots:
         }
     }
 
-    void okno_wyboru_pliku_data() {
+    void okno_wyboru_pliku_data()
+    {
         QTest::addColumn<QString>("wpisana");
         QTest::addColumn<QString>("plik");
-        QTest::newRow("bez rozszerzenia") << "gory" << "gory.ckrv";
+        QTest::newRow("bez rozszerzenia") << "gory"
+                                          << "gory.ckrv";
         // A file whose name has no dot is found as typed, not as a .ckrv.
-        QTest::newRow("plik bez kropki") << "bez_kropki" << "bez_kropki";
+        QTest::newRow("plik bez kropki") << "bez_kropki"
+                                         << "bez_kropki";
     }
 
     // The command's own dialog: the map filters, the .ckrv one first, and
     // the file chosen in it is the one loaded.
-    void okno_wyboru_pliku() {
+    void okno_wyboru_pliku()
+    {
         QFETCH(QString, wpisana);
         QFETCH(QString, plik);
         zapisz_mape(folder_, QStringLiteral("bez_kropki"), 4, 4, 1.0, [](int c, int r) { return c + r; });
@@ -350,7 +349,8 @@ private slots:
 
     // Qt's own texts speak Polish as the program does, whatever the locale:
     // the open dialog's, and the precision field's menu.
-    void teksty_qt_po_polsku() {
+    void teksty_qt_po_polsku()
+    {
         OknoTestowe okno;
         QFileDialog* dialog = skladnik<QFileDialog>(okno, "OpenDialog1");
         dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -382,11 +382,12 @@ private slots:
         for (const QAction* pozycja : menu->actions())
             if (!pozycja->isSeparator())
                 pozycje << pozycja->text().section(u'\t', 0, 0);
-        QCOMPARE(pozycje, (QStringList{"&Cofnij", "&Przywróć", "W&ytnij", "S&kopiuj", "&Wklej", "Usuń",
-                                       "Zaznacz wszystko"}));
+        QCOMPARE(pozycje,
+                 (QStringList{"&Cofnij", "&Przywróć", "W&ytnij", "S&kopiuj", "&Wklej", "Usuń", "Zaznacz wszystko"}));
     }
 
-    void precyzja_data() {
+    void precyzja_data()
+    {
         QTest::addColumn<QString>("wpis");  // "<...>": keys, otherwise the field's text
         QTest::addColumn<int>("krok");
         QTest::addColumn<bool>("mysza");  // "OK" clicked with the mouse, the field focused
@@ -415,7 +416,8 @@ private slots:
 
     // The precision panel: shown by "Poziom precyzji", the field's value
     // taken by "OK", then hidden.
-    void precyzja() {
+    void precyzja()
+    {
         QFETCH(QString, wpis);
         QFETCH(int, krok);
         QFETCH(bool, mysza);
@@ -465,7 +467,8 @@ private slots:
     }
 
     // The help panel: shown by "Sterowanie widokiem", hidden by its "X".
-    void pomoc() {
+    void pomoc()
+    {
         OknoTestowe okno;
         const auto* panel = skladnik<QFrame>(okno, "Panel2");
         pokaz_i_czekaj(okno);
@@ -484,7 +487,8 @@ private slots:
 
     // Both panels as the screen shows them: over the drawing, in their own
     // colour, their fields and captions on them, while frames go on coming.
-    void panele_na_ekranie() {
+    void panele_na_ekranie()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         wybierz(okno, "Teren1");
@@ -511,55 +515,55 @@ private slots:
         }
     }
 
-    void zamknij() {
+    void zamknij()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         wybierz(okno, "Zamknij1");
         QVERIFY(!okno.isVisible());
     }
 
-    void upuszczenie_data() {
+    void upuszczenie_data()
+    {
         QTest::addColumn<QList<QUrl>>("adresy");
         QTest::addColumn<bool>("przyjete");
         QTest::addColumn<QString>("podpis");
         QTest::addColumn<QString>("blad");
         const QUrl dobra = QUrl::fromLocalFile(dobra_);
         QTest::newRow("mapa") << QList<QUrl>{dobra} << true << tytul + " - gory.ckrv" << QString();
-        QTest::newRow("wielkie litery, polska ścieżka")
-            << QList<QUrl>{QUrl::fromLocalFile(polska_)} << true
-            << tytul + QString::fromUtf8(" - żółw.CKRV") << QString();
+        QTest::newRow("wielkie litery, polska ścieżka") << QList<QUrl>{QUrl::fromLocalFile(polska_)} << true
+                                                        << tytul + QString::fromUtf8(" - żółw.CKRV") << QString();
         QTest::newRow("jeden z kilku sieciowy")
-            << QList<QUrl>{dobra, QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
-            << podpis_poprzedniej << QString();
+            << QList<QUrl>{dobra, QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false << podpis_poprzedniej
+            << QString();
         // The reader is chosen by content, whatever the name.
-        QTest::newRow("mapa pod inną nazwą") << QList<QUrl>{QUrl::fromLocalFile(inna_nazwa_)} << true
-                                             << tytul + " - volcano.txt" << QString();
-        QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(folder_.path())} << false
-                                << podpis_poprzedniej << QString();
+        QTest::newRow("mapa pod inną nazwą")
+            << QList<QUrl>{QUrl::fromLocalFile(inna_nazwa_)} << true << tytul + " - volcano.txt" << QString();
+        QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(folder_.path())} << false << podpis_poprzedniej
+                                << QString();
         QTest::newRow("zła mapa") << QList<QUrl>{QUrl::fromLocalFile(zla_)} << true << podpis_poprzedniej
                                   << QStringLiteral("Invalid numeric input.");
-        QTest::newRow("model terenu") << QList<QUrl>{QUrl::fromLocalFile(raster_)} << true
-                                      << tytul + " - teren.asc" << QString();
-        QTest::newRow("nieistniejący plik") << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))}
-                                  << false << podpis_poprzedniej << QString();
-        QTest::newRow("adres sieciowy")
-            << QList<QUrl>{QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
-            << podpis_poprzedniej << QString();
+        QTest::newRow("model terenu") << QList<QUrl>{QUrl::fromLocalFile(raster_)} << true << tytul + " - teren.asc"
+                                      << QString();
+        QTest::newRow("nieistniejący plik")
+            << QList<QUrl>{QUrl::fromLocalFile(folder_.filePath("a.txt"))} << false << podpis_poprzedniej << QString();
+        QTest::newRow("adres sieciowy") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/gory.ckrv"))} << false
+                                        << podpis_poprzedniej << QString();
         QTest::newRow("pusto") << QList<QUrl>{} << false << podpis_poprzedniej << QString();
     }
 
     // Four tiles dropped at once become one map, each height in its place.
-    void cztery_kafle_upuszczone_razem() {
+    void cztery_kafle_upuszczone_razem()
+    {
         // Tiles of 2 x 2 cells, one unit each, around a 4 x 4 map whose
         // height at column c, row r (from the north) is 10 r + c.
         QList<QUrl> adresy;
         for (int ty = 0; ty < 2; ++ty)
             for (int tx = 0; tx < 2; ++tx) {
-                QByteArray tresc = "ncols 2\nnrows 2\nxllcorner " + QByteArray::number(2 * tx) +
-                                   "\nyllcorner " + QByteArray::number(2 * (1 - ty)) + "\ncellsize 1\n";
+                QByteArray tresc = "ncols 2\nnrows 2\nxllcorner " + QByteArray::number(2 * tx) + "\nyllcorner " +
+                                   QByteArray::number(2 * (1 - ty)) + "\ncellsize 1\n";
                 for (int r = 2 * ty; r < 2 * ty + 2; ++r)
-                    tresc += QByteArray::number(10 * r + 2 * tx) + ' ' + QByteArray::number(10 * r + 2 * tx + 1) +
-                             '\n';
+                    tresc += QByteArray::number(10 * r + 2 * tx) + ' ' + QByteArray::number(10 * r + 2 * tx + 1) + '\n';
                 const QString nazwa = QStringLiteral("kafel_%1_%2.asc").arg(ty).arg(tx);
                 adresy.append(QUrl::fromLocalFile(zapisz_plik(folder_, nazwa, tresc)));
             }
@@ -579,7 +583,8 @@ private slots:
     }
 
     // A map file dropped on the window opens as through the open command.
-    void upuszczenie() {
+    void upuszczenie()
+    {
         QFETCH(QList<QUrl>, adresy);
         QFETCH(bool, przyjete);
         QFETCH(QString, podpis);
@@ -606,7 +611,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestPolecenia test;
     return uruchom_testy(test, argc, argv);
 }

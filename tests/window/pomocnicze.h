@@ -45,8 +45,8 @@ public:
 
 // Writes a map of wiersze x kolumny heights, one value a line, and returns its
 // path.
-QString zapisz_mape(const QTemporaryDir& folder, const QString& nazwa, int wiersze, int kolumny,
-                    double skala, const std::function<int(int kolumna, int wiersz)>& wysokosc);
+QString zapisz_mape(const QTemporaryDir& folder, const QString& nazwa, int wiersze, int kolumny, double skala,
+                    const std::function<int(int kolumna, int wiersz)>& wysokosc);
 
 // Writes text as it stands (for broken maps).
 QString zapisz_plik(const QTemporaryDir& folder, const QString& nazwa, const QByteArray& tresc);
@@ -60,8 +60,8 @@ public:
     struct Okno {
         QString tytul;
         QString tekst;
-        int ikona = 0;       // QMessageBox::Icon
-        int przyciski = 0;   // QMessageBox::StandardButtons
+        int ikona = 0;      // QMessageBox::Icon
+        int przyciski = 0;  // QMessageBox::StandardButtons
         int liczba_przyciskow = 0;
     };
 
@@ -103,7 +103,8 @@ QWindow* okno_pod_wskaznikiem(QWidget& okno, QPoint& gdzie);
 // The window's component of that objectName (each has its member's name:
 // "Teren1", "Panel2", "Timer1", ...); a test without it ends at once.
 template <typename T>
-T* skladnik(const TOpenGL& okno, const QString& nazwa) {
+T* skladnik(const TOpenGL& okno, const QString& nazwa)
+{
     T* s = okno.findChild<T*>(nazwa);
     if (!s)
         qFatal("the window has no %s", qPrintable(nazwa));

@@ -39,14 +39,16 @@ struct widziane_okno {
 class anulujacy : public QObject {
 public:
     anulujacy(const QElapsedTimer& zegar, const QSignalSpy* klatki, bool naciskaj = true)
-        : zegar_(zegar), klatki_(klatki), naciskaj_(naciskaj) {
+        : zegar_(zegar), klatki_(klatki), naciskaj_(naciskaj)
+    {
         connect(&timer_, &QTimer::timeout, this, [this] { sprawdz(); });
         timer_.start(10);
     }
     widziane_okno widziane;
 
 private:
-    void sprawdz() {
+    void sprawdz()
+    {
         auto* okno = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         if (widziane.bylo || !okno || !okno->isVisible())
             return;
@@ -79,7 +81,8 @@ class TestPostep : public QObject {
     QTemporaryDir folder_;
     QString mapa_, zera_, mniej_zer_;
 
-    void sprawdz_okno(const widziane_okno& w, qint64 calosc_ms) {
+    void sprawdz_okno(const widziane_okno& w, qint64 calosc_ms)
+    {
         QVERIFY2(w.bylo, "no progress dialog showed");
         QVERIFY2(w.po_ms >= 450, qPrintable(QString::number(w.po_ms)));
         QCOMPARE(w.tytul, QStringLiteral("Melvan 3D"));
@@ -93,10 +96,10 @@ class TestPostep : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
-        mapa_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0,
-                            [](int c, int r) { return c * r; });
+        mapa_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0, [](int c, int r) { return c * r; });
         // 4 GiB of NUL bytes, all blanks before a first value: seconds to
         // read, no disk taken.
         zera_ = folder_.filePath(QStringLiteral("zera.ckrv"));
@@ -111,7 +114,8 @@ private slots:
         QVERIFY(mniej.resize(qint64{1280} << 20));
     }
 
-    void dlugie_wczytywanie_do_konca() {
+    void dlugie_wczytywanie_do_konca()
+    {
         OknoTestowe okno;
         pokaz_i_czekaj(okno);
         ObserwatorBledow bledy;
@@ -132,7 +136,8 @@ private slots:
         QVERIFY(bledy.okna.isEmpty());
     }
 
-    void anuluj_z_menu() {
+    void anuluj_z_menu()
+    {
         OknoTestowe okno;
         okno.otworz_mape(mapa_);
         pokaz_i_czekaj(okno);
@@ -174,14 +179,16 @@ private slots:
     // The window closed while the dialog is up: by the window manager (which
     // Qt would not let past the modal dialog), by a close event, by close().
     // The load stops as with "Anuluj", no box comes, and the window closes.
-    void zamkniecie_w_czasie_wczytywania_data() {
+    void zamkniecie_w_czasie_wczytywania_data()
+    {
         QTest::addColumn<QString>("jak");
         QTest::newRow("menedżer okien") << "menedzer";
         QTest::newRow("zdarzenie zamknięcia") << "zdarzenie";
         QTest::newRow("close()") << "close";
     }
 
-    void zamkniecie_w_czasie_wczytywania() {
+    void zamkniecie_w_czasie_wczytywania()
+    {
         QFETCH(QString, jak);
         // The window is the test's last one; the run goes on after it.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -229,7 +236,8 @@ private slots:
         QVERIFY(bledy.okna.isEmpty());
     }
 
-    void anuluj_przy_starcie() {
+    void anuluj_przy_starcie()
+    {
         const std::int32_t wiersze = obiekty::wiersze, kolumny = obiekty::kolumny;
         const std::int32_t precyzja = obiekty::precyzja;
         ObserwatorBledow bledy;
@@ -254,7 +262,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestPostep test;
     return uruchom_testy(test, argc, argv);
 }

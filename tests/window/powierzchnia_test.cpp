@@ -21,25 +21,22 @@ namespace {
 // rzuc_przy throws instead of being noted.
 class Zapis : public QObject {
 public:
-    Zapis(TPowierzchnia& powierzchnia, const QString& rzuc_przy = {}) : rzuc_przy_(rzuc_przy) {
+    Zapis(TPowierzchnia& powierzchnia, const QString& rzuc_przy = {}) : rzuc_przy_(rzuc_przy)
+    {
         connect(&powierzchnia, &TPowierzchnia::kontekst_gotowy, this,
                 [this] { notuj(QStringLiteral("kontekst_gotowy")); });
         connect(&powierzchnia, &TPowierzchnia::kontekst_zmienil_rozmiar, this,
                 [this] { notuj(QStringLiteral("kontekst_zmienil_rozmiar")); });
-        connect(&powierzchnia, &TPowierzchnia::rysowanie, this,
-                [this] { notuj(QStringLiteral("rysowanie")); });
+        connect(&powierzchnia, &TPowierzchnia::rysowanie, this, [this] { notuj(QStringLiteral("rysowanie")); });
         connect(&powierzchnia, &TPowierzchnia::zmiana_rozmiaru, this,
                 [this] { notuj(QStringLiteral("zmiana_rozmiaru")); });
-        connect(&powierzchnia, &TPowierzchnia::ruch_myszy, this,
-                [this](Qt::MouseButtons przyciski, int x, int y) {
-                    notuj(QStringLiteral("ruch_myszy"),
-                          QStringLiteral(" %1 %2 %3").arg(int(przyciski)).arg(x).arg(y));
-                });
-        connect(&powierzchnia, &TPowierzchnia::klawisz, this,
-                [this](int klawisz, Qt::KeyboardModifiers modyfikatory) {
-                    notuj(QStringLiteral("klawisz"),
-                          QStringLiteral(" %1 %2").arg(klawisz, 0, 16).arg(int(modyfikatory), 0, 16));
-                });
+        connect(&powierzchnia, &TPowierzchnia::ruch_myszy, this, [this](Qt::MouseButtons przyciski, int x, int y) {
+            notuj(QStringLiteral("ruch_myszy"), QStringLiteral(" %1 %2 %3").arg(int(przyciski)).arg(x).arg(y));
+        });
+        connect(&powierzchnia, &TPowierzchnia::klawisz, this, [this](int klawisz, Qt::KeyboardModifiers modyfikatory) {
+            notuj(QStringLiteral("klawisz"),
+                  QStringLiteral(" %1 %2").arg(klawisz, 0, 16).arg(int(modyfikatory), 0, 16));
+        });
         connect(&powierzchnia, &TPowierzchnia::znak, this,
                 [this](QChar znak) { notuj(QStringLiteral("znak"), u' ' + QString(znak)); });
         connect(&powierzchnia, &TPowierzchnia::kolko, this, [this](int kat, int x, int y) {
@@ -49,7 +46,8 @@ public:
 
     QStringList zgloszenia;
 
-    qsizetype ile(const QString& nazwa) const {
+    qsizetype ile(const QString& nazwa) const
+    {
         qsizetype n = 0;
         for (const QString& z : zgloszenia)
             n += z.section(u' ', 0, 0) == nazwa;
@@ -57,7 +55,8 @@ public:
     }
 
 private:
-    void notuj(const QString& nazwa, const QString& dane = {}) {
+    void notuj(const QString& nazwa, const QString& dane = {})
+    {
         if (nazwa == rzuc_przy_ && !rzucono_) {
             rzucono_ = true;
             throw std::runtime_error("Awaria: " + nazwa.toStdString());
@@ -75,29 +74,33 @@ struct OknoZPowierzchnia {
     TPowierzchnia* powierzchnia = new TPowierzchnia;
     QLineEdit* pole = new QLineEdit;
 
-    OknoZPowierzchnia() {
+    OknoZPowierzchnia()
+    {
         auto* uklad = new QVBoxLayout(&okno);
         uklad->addWidget(powierzchnia);
         uklad->addWidget(pole);
         okno.resize(300, 240);
     }
 
-    void pokaz() {
+    void pokaz()
+    {
         okno.show();
         if (!QTest::qWaitForWindowExposed(&okno, czekaj_ms) || !QTest::qWaitForWindowActive(&okno, czekaj_ms))
             qFatal("the window never came on screen");
     }
 };
 
-bool nacisnij(QWidget& cel, int klawisz, Qt::KeyboardModifiers modyfikatory, const QString& tekst) {
+bool nacisnij(QWidget& cel, int klawisz, Qt::KeyboardModifiers modyfikatory, const QString& tekst)
+{
     QKeyEvent zdarzenie(QEvent::KeyPress, klawisz, modyfikatory, tekst);
     QCoreApplication::sendEvent(&cel, &zdarzenie);
     return zdarzenie.isAccepted();
 }
 
-void przesun_mysz(QWidget& cel, QPoint gdzie, Qt::MouseButtons przyciski) {
-    QMouseEvent zdarzenie(QEvent::MouseMove, QPointF(gdzie), cel.mapToGlobal(QPointF(gdzie)),
-                          Qt::NoButton, przyciski, Qt::NoModifier);
+void przesun_mysz(QWidget& cel, QPoint gdzie, Qt::MouseButtons przyciski)
+{
+    QMouseEvent zdarzenie(QEvent::MouseMove, QPointF(gdzie), cel.mapToGlobal(QPointF(gdzie)), Qt::NoButton, przyciski,
+                          Qt::NoModifier);
     QCoreApplication::sendEvent(&cel, &zdarzenie);
 }
 
@@ -109,7 +112,8 @@ class TestPowierzchnia : public QObject {
 private slots:
     // Shown, the context comes up once, before the first frame; a resize
     // reports the widget's new size and the context's, and a frame follows.
-    void kolejnosc_zgloszen() {
+    void kolejnosc_zgloszen()
+    {
         OknoZPowierzchnia o;
         Zapis zapis(*o.powierzchnia);
         o.pokaz();
@@ -122,12 +126,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(zapis.ile("rysowanie") >= 1, czekaj_ms);
         QCOMPARE(zapis.ile("kontekst_gotowy"), 0);
         const qsizetype kontekst = zapis.zgloszenia.indexOf("kontekst_zmienil_rozmiar");
-        QVERIFY2(kontekst >= 0 && zapis.ile("zmiana_rozmiaru") >= 1,
-                 qPrintable(zapis.zgloszenia.join(", ")));
+        QVERIFY2(kontekst >= 0 && zapis.ile("zmiana_rozmiaru") >= 1, qPrintable(zapis.zgloszenia.join(", ")));
         QVERIFY(kontekst < zapis.zgloszenia.lastIndexOf("rysowanie"));
     }
 
-    void wejscie_data() {
+    void wejscie_data()
+    {
         QTest::addColumn<QString>("fokus");  // "powierzchnia" or "pole"
         // m<x>,<y>[L]: the pointer there, L: the left button held;
         // k<key, hex>[S][:text]: a key pressed, S: with Shift, typing text;
@@ -137,32 +141,35 @@ private slots:
         QTest::addColumn<QStringList>("zgloszenia");
         QTest::addColumn<bool>("klawisze_przyjete");
 
-        QTest::newRow("ruch bez przycisku")
-            << "powierzchnia" << "m10,20" << QStringList{"ruch_myszy 0 10 20"} << true;
+        QTest::newRow("ruch bez przycisku") << "powierzchnia"
+                                            << "m10,20" << QStringList{"ruch_myszy 0 10 20"} << true;
         QTest::newRow("ruch z lewym przyciskiem")
-            << "powierzchnia" << "m10,20L m-5,300L"
-            << QStringList{"ruch_myszy 1 10 20", "ruch_myszy 1 -5 300"} << true;
-        QTest::newRow("plus: klawisz, potem znak")
-            << "powierzchnia" << "k2b:+" << QStringList{"klawisz 2b 0", "znak +"} << true;
-        QTest::newRow("strzałka bez tekstu")
-            << "powierzchnia" << "k1000012" << QStringList{"klawisz 1000012 0"} << true;
-        QTest::newRow("strzałka z Shiftem")
-            << "powierzchnia" << "k1000012S" << QStringList{"klawisz 1000012 2000000"} << true;
-        QTest::newRow("dwa znaki tekstu: sam klawisz")
-            << "powierzchnia" << "k41:ab" << QStringList{"klawisz 41 0"} << true;
-        QTest::newRow("fokus w polu: klawisze nie są widoku")
-            << "pole" << "k2b:+ k1000012" << QStringList{} << false;
-        QTest::newRow("fokus w polu: ruch myszy dalej zgłaszany")
-            << "pole" << "m7,8" << QStringList{"ruch_myszy 0 7 8"} << true;
+            << "powierzchnia"
+            << "m10,20L m-5,300L" << QStringList{"ruch_myszy 1 10 20", "ruch_myszy 1 -5 300"} << true;
+        QTest::newRow("plus: klawisz, potem znak") << "powierzchnia"
+                                                   << "k2b:+" << QStringList{"klawisz 2b 0", "znak +"} << true;
+        QTest::newRow("strzałka bez tekstu") << "powierzchnia"
+                                             << "k1000012" << QStringList{"klawisz 1000012 0"} << true;
+        QTest::newRow("strzałka z Shiftem") << "powierzchnia"
+                                            << "k1000012S" << QStringList{"klawisz 1000012 2000000"} << true;
+        QTest::newRow("dwa znaki tekstu: sam klawisz") << "powierzchnia"
+                                                       << "k41:ab" << QStringList{"klawisz 41 0"} << true;
+        QTest::newRow("fokus w polu: klawisze nie są widoku") << "pole"
+                                                              << "k2b:+ k1000012" << QStringList{} << false;
+        QTest::newRow("fokus w polu: ruch myszy dalej zgłaszany") << "pole"
+                                                                  << "m7,8" << QStringList{"ruch_myszy 0 7 8"} << true;
         QTest::newRow("kółko z miejscem wskaźnika na powierzchni")
-            << "powierzchnia" << "w120@30,40 w-60@200,7" << QStringList{"kolko 120 30 40", "kolko -60 200 7"} << true;
-        QTest::newRow("kółko w bok nic") << "powierzchnia" << "W120@30,40" << QStringList{} << true;
-        QTest::newRow("fokus w polu: kółko dalej zgłaszane")
-            << "pole" << "w240@5,6" << QStringList{"kolko 240 5 6"} << true;
+            << "powierzchnia"
+            << "w120@30,40 w-60@200,7" << QStringList{"kolko 120 30 40", "kolko -60 200 7"} << true;
+        QTest::newRow("kółko w bok nic") << "powierzchnia"
+                                         << "W120@30,40" << QStringList{} << true;
+        QTest::newRow("fokus w polu: kółko dalej zgłaszane") << "pole"
+                                                             << "w240@5,6" << QStringList{"kolko 240 5 6"} << true;
     }
 
     // What each input reports, in order, and nothing else.
-    void wejscie() {
+    void wejscie()
+    {
         QFETCH(QString, fokus);
         QFETCH(QString, kroki);
         QFETCH(QStringList, zgloszenia);
@@ -171,8 +178,8 @@ private slots:
         OknoZPowierzchnia o;
         o.pokaz();
         (fokus == "pole" ? static_cast<QWidget*>(o.pole) : o.powierzchnia)->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(o.okno.focusWidget() == (fokus == "pole" ? static_cast<QWidget*>(o.pole)
-                                                             : o.powierzchnia), czekaj_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            o.okno.focusWidget() == (fokus == "pole" ? static_cast<QWidget*>(o.pole) : o.powierzchnia), czekaj_ms);
         Zapis zapis(*o.powierzchnia);
         for (const QString& krok : kroki.split(u' ', Qt::SkipEmptyParts)) {
             if (krok.startsWith(u'w') || krok.startsWith(u'W')) {
@@ -181,8 +188,8 @@ private slots:
                 QPoint gdzie = o.powierzchnia->mapTo(&o.okno, QPoint(xy[0].toInt(), xy[1].toInt()));
                 QWindow* okno = okno_pod_wskaznikiem(o.okno, gdzie);
                 QWheelEvent kolko(QPointF(gdzie), QPointF(okno->mapToGlobal(gdzie)), QPoint(),
-                                  krok.startsWith(u'w') ? QPoint(0, kat) : QPoint(kat, 0), Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                                  krok.startsWith(u'w') ? QPoint(0, kat) : QPoint(kat, 0), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(okno, &kolko);
             } else if (krok.startsWith(u'm')) {
                 const bool lewy = krok.endsWith(u'L');
@@ -197,8 +204,7 @@ private slots:
                     modyfikatory = Qt::ShiftModifier;
                     kod.chop(1);
                 }
-                QCOMPARE(nacisnij(*o.powierzchnia, kod.toInt(nullptr, 16), modyfikatory, tekst),
-                         klawisze_przyjete);
+                QCOMPARE(nacisnij(*o.powierzchnia, kod.toInt(nullptr, 16), modyfikatory, tekst), klawisze_przyjete);
             }
         }
         // Frames may come in between; only the input's reports count here.
@@ -209,7 +215,8 @@ private slots:
         QCOMPARE(zapis.zgloszenia, zgloszenia);
     }
 
-    void bledy_data() {
+    void bledy_data()
+    {
         QTest::addColumn<QString>("zgloszenie");
         QTest::addColumn<bool>("powtarza_sie");  // comes again after the error
         QTest::newRow("kontekst gotowy") << "kontekst_gotowy" << false;
@@ -223,7 +230,8 @@ private slots:
 
     // An error in what answers any report is shown once in the error box,
     // and the surface goes on reporting.
-    void bledy() {
+    void bledy()
+    {
         QFETCH(QString, zgloszenie);
         QFETCH(bool, powtarza_sie);
 
@@ -252,7 +260,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestPowierzchnia test;
     return uruchom_testy(test, argc, argv);
 }

@@ -19,7 +19,8 @@
 namespace {
 
 // Runs to its end; false when it did not end in time (then killed).
-bool dokoncz(QProcess& program) {
+bool dokoncz(QProcess& program)
+{
     if (program.waitForFinished(czekaj_ms))
         return true;
     program.kill();
@@ -33,7 +34,8 @@ class TestProgram : public QObject {
     Q_OBJECT
 
 private slots:
-    void opcje_data() {
+    void opcje_data()
+    {
         QTest::addColumn<QString>("opcja");
         QTest::addColumn<QStringList>("wiersze");  // lines the output must hold
         const QStringList pomoc = {
@@ -51,7 +53,8 @@ private slots:
 
     // No display at all: a program that built its application here would
     // fail to find one.
-    void opcje() {
+    void opcje()
+    {
         QFETCH(QString, opcja);
         QFETCH(QStringList, wiersze);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -75,7 +78,8 @@ private slots:
             QCOMPARE(wyjscie, wiersze.front() + u'\n');
     }
 
-    void bez_ekranu_data() {
+    void bez_ekranu_data()
+    {
         QTest::addColumn<QStringList>("zmienne");  // NAME=value; the display variables are cleared first
         QTest::addColumn<QString>("wiersz");
         QTest::newRow("none") << QStringList{}
@@ -95,7 +99,8 @@ private slots:
 
     // No display the window could show on: one line, status 1, no signal
     // and so no core, wherever it runs.
-    void bez_ekranu() {
+    void bez_ekranu()
+    {
         QFETCH(QStringList, zmienne);
         QFETCH(QString, wiersz);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -120,7 +125,8 @@ private slots:
     // Both displays named, the Wayland one with no compositor behind it:
     // Qt would try Wayland first (and say so); the program takes the X
     // display that answers, so nothing is said of Wayland at all.
-    void sesja_wayland_na_x11() {
+    void sesja_wayland_na_x11()
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-melvan-brak"));
@@ -143,7 +149,8 @@ private slots:
     // The start prepares the heap before the window draws: the reserve is
     // taken at once and kept, where a heap left alone stays a few MiB for a
     // window with no map.
-    void sterta_przygotowana() {
+    void sterta_przygotowana()
+    {
         if (proces::pod_sanitizerem)
             QSKIP("the sanitizer's allocator keeps no heap of the system's");
         QProcess program;
@@ -168,7 +175,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestProgram test;
     return uruchom_testy(test, argc, argv);
 }

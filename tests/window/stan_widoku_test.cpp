@@ -41,12 +41,21 @@ TEST(StanWidoku, RuchyMyszy)
     const std::vector<przypadek_myszy> przypadki = {
         {"bez przycisku nie obraca", {{false, 100, 100}, {false, 140, 60}}, 0, 0, 140, 60},
         // The first drag is measured from the last position seen without it.
-        {"od ostatniej pozycji bez przycisku", {{false, 100, 100}, {false, 120, 100}, {true, 110, 100}}, 0, 5, 110, 100},
+        {"od ostatniej pozycji bez przycisku",
+         {{false, 100, 100}, {false, 120, 100}, {true, 110, 100}},
+         0,
+         5,
+         110,
+         100},
         {"nieparzyste piksele dają pół stopnia", {{false, 100, 100}, {true, 97, 100}}, 0, 1.5, 97, 100},
         {"w prawo zmniejsza odchylenie", {{false, 100, 100}, {true, 130, 100}, {true, 160, 100}}, 0, -30, 160, 100},
         {"w górę staje na 90.5", {{false, 100, 400}, {true, 100, 100}}, 90.5, 0, 100, 100},
         {"dalej w górę zostaje, piksel w dół daje 90",
-         {{false, 100, 400}, {true, 100, 100}, {true, 100, 50}, {true, 100, 51}}, 90, 0, 100, 51},
+         {{false, 100, 400}, {true, 100, 100}, {true, 100, 50}, {true, 100, 51}},
+         90,
+         0,
+         100,
+         51},
         {"dokładnie 90 zostaje 90", {{false, 0, 180}, {true, 0, 0}}, 90, 0, 0, 0},
         {"w dół od poziomu zostaje 0", {{false, 100, 100}, {true, 100, 200}}, 0, 0, 100, 200},
         {"ukośnie", {{false, 300, 300}, {true, 290, 280}}, 10, 5, 290, 280},
@@ -72,8 +81,8 @@ TEST(StanWidoku, RuchyMyszy)
 TEST(StanWidoku, StrzalkiPrzesuwajaObraz)
 {
     stan_widoku widok;
-    for (const strzalka s : {strzalka::w_lewo, strzalka::w_lewo, strzalka::w_prawo, strzalka::w_dol,
-                             strzalka::w_gore, strzalka::w_gore})
+    for (const strzalka s :
+         {strzalka::w_lewo, strzalka::w_lewo, strzalka::w_prawo, strzalka::w_dol, strzalka::w_gore, strzalka::w_gore})
         nacisnij_strzalke(widok, s);
     EXPECT_EQ(widok.przes, 1);
     EXPECT_EQ(widok.przes2, -1);
@@ -89,7 +98,10 @@ TEST(StanWidoku, ZnakiPrzyblizajaIOddalaja)
         std::int32_t odleglosc;
     };
     const std::vector<przypadek> przypadki = {
-        {U"+", -790}, {U"-", -810}, {U"--+", -810}, {std::u32string(80, U'+'), 0},
+        {U"+", -790},
+        {U"-", -810},
+        {U"--+", -810},
+        {std::u32string(80, U'+'), 0},
         // Other characters, "=" beside "+" and the like, do nothing.
         {U"=a_ 0\u0142", -800},
     };
@@ -434,7 +446,7 @@ TEST_F(Raster, PrzeciagniecieNiesieGrunt)
     struct przypadek {
         const char* opis;
         double pochylenie;
-        int plusy;  // "+" pressed first
+        int plusy;                              // "+" pressed first
         std::vector<std::array<int, 2>> droga;  // pointer positions, the right button held from the second
     };
     const przypadek przypadki[] = {
@@ -535,8 +547,8 @@ TEST_F(Raster, WProporcjachGruntuWKazdymOknie)
         int kolumny, wiersze;
         double proporcja;
     };
-    for (const raster_t r : {raster_t{65, 65, 1.0}, raster_t{129, 65, 1.0}, raster_t{65, 129, 1.0},
-                             raster_t{129, 65, 0.5}}) {
+    for (const raster_t r :
+         {raster_t{65, 65, 1.0}, raster_t{129, 65, 1.0}, raster_t{65, 129, 1.0}, raster_t{129, 65, 0.5}}) {
         raster_w_modelu(r.kolumny, r.wiersze, r.proporcja, rownina);
         const double grunt = (r.kolumny - 1) * r.proporcja / (r.wiersze - 1);
         for (const auto& [szer, wys] : {std::pair{615, 491}, std::pair{1920, 1061}, std::pair{491, 900}}) {
@@ -663,8 +675,8 @@ TEST(RasterZasieg, TrzydziesciZabkowDoPelnychSzczegolow)
                     const teren_widoku& t = *w.teren_rastra;
                     // A hundredth of the sides in from the corner: a few pixels.
                     const double bok_x = t.x_do - t.x_od, bok_z = t.z_do - t.z_od;
-                    const punkt_sceny gdzie = w_rogu ? punkt_sceny{t.x_od + bok_x / 100, 0, t.z_od + bok_z / 100}
-                                                     : punkt_sceny{0, 0, 0};
+                    const punkt_sceny gdzie =
+                        w_rogu ? punkt_sceny{t.x_od + bok_x / 100, 0, t.z_od + bok_z / 100} : punkt_sceny{0, 0, 0};
                     const auto przed = testy::macierze_klatki(w, {1, 1, 1}).rzutuj(gdzie, 1920, 1080);
                     ASSERT_TRUE(przed);
                     ASSERT_TRUE(przed->x >= 0 && przed->x <= 1920 && przed->y >= 0 && przed->y <= 1080);

@@ -29,7 +29,8 @@ namespace {
 
 const QString tytul = QString::fromUtf8(tytul_okna);
 
-QString bez_klawisza(QString podpis) {
+QString bez_klawisza(QString podpis)
+{
     podpis.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     podpis.remove(u'&');
     podpis.replace(u'\x01', u'&');
@@ -45,18 +46,19 @@ class TestStart : public QObject {
     QString mapa_;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(folder_.isValid());
-        mapa_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0,
-                            [](int c, int r) { return c * r; });
+        mapa_ = zapisz_mape(folder_, QStringLiteral("gory.ckrv"), 12, 12, 1.0, [](int c, int r) { return c * r; });
         zapisz_plik(folder_, QStringLiteral("zla.ckrv"), "3.5\n4\n1\n");
     }
 
-    void uruchomienie_data() {
+    void uruchomienie_data()
+    {
         QTest::addColumn<QStringList>("argumenty");
-        QTest::addColumn<QString>("podpis");     // caption after start-up
-        QTest::addColumn<QString>("blad");       // error box text, empty: none
-        QTest::addColumn<QString>("wczytana");   // plik_mapy afterwards
+        QTest::addColumn<QString>("podpis");    // caption after start-up
+        QTest::addColumn<QString>("blad");      // error box text, empty: none
+        QTest::addColumn<QString>("wczytana");  // plik_mapy afterwards
 
         const QString program = QStringLiteral("melvan3d");
         const QString w_apostrofach = u'\'' + mapa_ + u'\'';
@@ -64,24 +66,23 @@ private slots:
         QTest::newRow("ścieżka w apostrofach")
             << QStringList{program, w_apostrofach} << tytul + " - " + mapa_ << QString() << mapa_;
         QTest::newRow("dalsze argumenty pomijane")
-            << QStringList{program, w_apostrofach, QStringLiteral("'/nie/ma.ckrv'")}
-            << tytul + " - " + mapa_ << QString() << mapa_;
+            << QStringList{program, w_apostrofach, QStringLiteral("'/nie/ma.ckrv'")} << tytul + " - " + mapa_
+            << QString() << mapa_;
         QTest::newRow("pusty argument pomijany")
-            << QStringList{program, QString(), w_apostrofach} << tytul + " - " + mapa_ << QString()
-            << mapa_;
+            << QStringList{program, QString(), w_apostrofach} << tytul + " - " + mapa_ << QString() << mapa_;
         // Quotes the shell took away: the path loses its own first and last
         // letters ("gory.ckrv" becomes "ory.ckr").
         QTest::newRow("ścieżka bez znaków obramowania")
             << QStringList{program, QStringLiteral("gory.ckrv")} << tytul
             << QStringLiteral("The specified file was not found.") << QStringLiteral("ory.ckr");
-        QTest::newRow("zła liczba w mapie")
-            << QStringList{program, QStringLiteral("'zla.ckrv'")} << tytul
-            << QStringLiteral("Invalid numeric input.") << QStringLiteral("zla.ckrv");
+        QTest::newRow("zła liczba w mapie") << QStringList{program, QStringLiteral("'zla.ckrv'")} << tytul
+                                            << QStringLiteral("Invalid numeric input.") << QStringLiteral("zla.ckrv");
     }
 
     // Captions, check marks and the view and model state start-up leaves;
     // a failed load is reported and the rest of the sequence skipped.
-    void uruchomienie() {
+    void uruchomienie()
+    {
         QFETCH(QStringList, argumenty);
         QFETCH(QString, podpis);
         QFETCH(QString, blad);
@@ -129,26 +130,25 @@ private slots:
         QCOMPARE(powierzchnia(okno)->size(), QSize(szerokosc_klienta, wysokosc_klienta));
     }
 
-    void argument_mapy_data() {
+    void argument_mapy_data()
+    {
         QTest::addColumn<QStringList>("argumenty");
         QTest::addColumn<QString>("nazwa");  // "<brak>": no map argument
         QTest::newRow("tylko program") << QStringList{"melvan3d"} << "<brak>";
         QTest::newRow("pusta lista") << QStringList{} << "<brak>";
         QTest::newRow("same puste") << QStringList{"melvan3d", "", ""} << "<brak>";
-        QTest::newRow("apostrofy") << QStringList{"melvan3d", "'C:\\mapy\\gory.ckrv'"}
-                                   << "C:\\mapy\\gory.ckrv";
-        QTest::newRow("bez obramowania") << QStringList{"melvan3d", "C:\\mapy\\gory.ckrv"}
-                                         << ":\\mapy\\gory.ckr";
+        QTest::newRow("apostrofy") << QStringList{"melvan3d", "'C:\\mapy\\gory.ckrv'"} << "C:\\mapy\\gory.ckrv";
+        QTest::newRow("bez obramowania") << QStringList{"melvan3d", "C:\\mapy\\gory.ckrv"} << ":\\mapy\\gory.ckr";
         QTest::newRow("jeden znak") << QStringList{"melvan3d", "x"} << "";
         QTest::newRow("dwa znaki") << QStringList{"melvan3d", "xy"} << "";
-        QTest::newRow("polskie litery") << QStringList{"melvan3d", "ą/mapy/żółw.ckrvę"}
-                                        << "/mapy/żółw.ckrv";
-        QTest::newRow("znak spoza BMP")
-            << QStringList{"melvan3d", QString::fromUtf8("\xF0\x9F\x97\xBA/m.ckrv\xF0\x9F\x97\xBA")}
-            << "/m.ckrv";
+        QTest::newRow("polskie litery") << QStringList{"melvan3d", "ą/mapy/żółw.ckrvę"} << "/mapy/żółw.ckrv";
+        QTest::newRow("znak spoza BMP") << QStringList{"melvan3d",
+                                                       QString::fromUtf8("\xF0\x9F\x97\xBA/m.ckrv\xF0\x9F\x97\xBA")}
+                                        << "/m.ckrv";
     }
 
-    void argument_mapy() {
+    void argument_mapy()
+    {
         QFETCH(QStringList, argumenty);
         QFETCH(QString, nazwa);
         const auto wynik = ::argument_mapy(argumenty);
@@ -158,7 +158,8 @@ private slots:
     // Every menu and item in order, captions as the user reads them, check
     // marks, separators, and an access letter for each item, distinct
     // within its menu.
-    void menu() {
+    void menu()
+    {
         ObserwatorBledow obserwator;
         TOpenGL okno(QStringList{"melvan3d"});
 
@@ -173,24 +174,29 @@ private slots:
             QList<Pozycja> pozycje;
         };
         const QList<Menu> oczekiwane = {
-            {"Plik1", "Plik",
-             {{"Otwrzmapcyfrow1", "Otwórz mapę cyfrową", false}, {"N1", "-", false},
-              {"Zamknij1", "Zamknij", false}}},
-            {"Obiekty1", "Obiekty",
-             {{"Teren1", "Teren", false}, {"Poziomzerowy1", "Poziom zerowy", false}}},
-            {"Operacje1", "Operacje",
+            {"Plik1",
+             "Plik",
+             {{"Otwrzmapcyfrow1", "Otwórz mapę cyfrową", false}, {"N1", "-", false}, {"Zamknij1", "Zamknij", false}}},
+            {"Obiekty1", "Obiekty", {{"Teren1", "Teren", false}, {"Poziomzerowy1", "Poziom zerowy", false}}},
+            {"Operacje1",
+             "Operacje",
              {{"Wyrnieniedepresji1", "Wyróżnienie depresji", false},
               {"Wyrnieniedolin1", "Wyróżnienie dolin", false},
               {"Wyrnieniewyyn1", "Wyróżnienie wyżyn", false},
               {"Wyrnieniegr1", "Wyróżnienie gór", false}}},
             {"Animacja1", "Animacja", {{"Obrtpoziomy1", "Obrót poziomy", false}}},
-            {"Ustawienia1", "Ustawienia",
+            {"Ustawienia1",
+             "Ustawienia",
              {{"Ustawowietlenie1", "Ustaw oświetlenie", false},
-              {"Poziomprecyzji1", "Poziom precyzji", false}, {"N2", "-", false},
-              {"Siatka1", "Siatka", true}, {"Wypenienie1", "Wypełnienie", false},
+              {"Poziomprecyzji1", "Poziom precyzji", false},
+              {"N2", "-", false},
+              {"Siatka1", "Siatka", true},
+              {"Wypenienie1", "Wypełnienie", false},
               {"Kolorujteren1", "Koloruj teren", false}}},
-            {"Pomoc1", "Pomoc",
-             {{"Sterowanie1", "Sterowanie widokiem", false}, {"N3", "-", false},
+            {"Pomoc1",
+             "Pomoc",
+             {{"Sterowanie1", "Sterowanie widokiem", false},
+              {"N3", "-", false},
               {"Oprogramie1", "O programie...", false}}},
         };
 
@@ -233,7 +239,8 @@ private slots:
     }
 
     // The client area, the always-on-top window and the two panels, hidden.
-    void uklad() {
+    void uklad()
+    {
         ObserwatorBledow obserwator;
         OknoTestowe okno;
         QVERIFY(okno.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -242,8 +249,9 @@ private slots:
         QVERIFY(okno.geometry().top() < powierzchnia(okno)->mapToGlobal(QPoint(0, 0)).y());
         // Centred on the screen; a window manager's frame may shift it a little.
         const QPoint srodek = okno.screen()->availableGeometry().center();
-        QVERIFY2((okno.geometry().center() - srodek).manhattanLength() <= 40,
-                 qPrintable(QStringLiteral("%1,%2").arg(okno.geometry().center().x()).arg(okno.geometry().center().y())));
+        QVERIFY2(
+            (okno.geometry().center() - srodek).manhattanLength() <= 40,
+            qPrintable(QStringLiteral("%1,%2").arg(okno.geometry().center().x()).arg(okno.geometry().center().y())));
 
         const auto* panel1 = skladnik<QFrame>(okno, "Panel1");
         const auto* panel2 = skladnik<QFrame>(okno, "Panel2");
@@ -251,7 +259,7 @@ private slots:
         const auto* ok = skladnik<QToolButton>(okno, "SpeedButton1");
         const auto* zamknij = skladnik<QToolButton>(okno, "SpeedButton2");
         const QList<QLabel*> etykiety = {skladnik<QLabel>(okno, "Label1"), skladnik<QLabel>(okno, "Label2"),
-                                        skladnik<QLabel>(okno, "Label3")};
+                                         skladnik<QLabel>(okno, "Label3")};
         QVERIFY(panel1->isHidden());
         QVERIFY(panel2->isHidden());
         QCOMPARE(panel1->geometry(), QRect(8, 8, 185, 41));
@@ -275,18 +283,20 @@ private slots:
         }
     }
 
-    void panel2_przy_zmianie_rozmiaru_data() {
+    void panel2_przy_zmianie_rozmiaru_data()
+    {
         QTest::addColumn<int>("szerokosc");
         QTest::addColumn<int>("lewa");
         QTest::newRow("jak w układzie") << 615 << 395;
         QTest::newRow("dwa razy szersze") << 1230 << 894;
-        QTest::newRow("ekran") << 1900 << 1438;  // 499 * 1900 / 615 = 1541.6
-        QTest::newRow("węższe") << 400 << 221;   // 324.6 rounds up
+        QTest::newRow("ekran") << 1900 << 1438;       // 499 * 1900 / 615 = 1541.6
+        QTest::newRow("węższe") << 400 << 221;        // 324.6 rounds up
         QTest::newRow("połowa w dół") << 300 << 139;  // 243.41
     }
 
     // Panel2 keeps its size and top, and its centre at 499/615 of the width.
-    void panel2_przy_zmianie_rozmiaru() {
+    void panel2_przy_zmianie_rozmiaru()
+    {
         QFETCH(int, szerokosc);
         QFETCH(int, lewa);
         ObserwatorBledow obserwator;
@@ -298,21 +308,32 @@ private slots:
         QCOMPARE(skladnik<QFrame>(okno, "Panel1")->geometry(), QRect(8, 8, 185, 41));
     }
 
-    void tekst_okna_bledu_data() {
+    void tekst_okna_bledu_data()
+    {
         QTest::addColumn<QString>("komunikat");
         QTest::addColumn<QString>("tekst");
-        QTest::newRow("litera") << "Invalid numeric input" << "Invalid numeric input.";
-        QTest::newRow("kropka") << "Koniec." << "Koniec.";
-        QTest::newRow("spacja") << "Koniec " << "Koniec ";
-        QTest::newRow("łącznik, kod 45") << "Invalid file name - " << "Invalid file name - ";
-        QTest::newRow("ukośnik, kod 47") << "a/" << "a/.";
-        QTest::newRow("cyfra") << "I/O error 13" << "I/O error 13.";
-        QTest::newRow("tabulator") << "x\t" << "x\t";
-        QTest::newRow("litera spoza ASCII") << "żółć" << "żółć.";
-        QTest::newRow("pusty") << "" << "";
+        QTest::newRow("litera") << "Invalid numeric input"
+                                << "Invalid numeric input.";
+        QTest::newRow("kropka") << "Koniec."
+                                << "Koniec.";
+        QTest::newRow("spacja") << "Koniec "
+                                << "Koniec ";
+        QTest::newRow("łącznik, kod 45") << "Invalid file name - "
+                                         << "Invalid file name - ";
+        QTest::newRow("ukośnik, kod 47") << "a/"
+                                         << "a/.";
+        QTest::newRow("cyfra") << "I/O error 13"
+                               << "I/O error 13.";
+        QTest::newRow("tabulator") << "x\t"
+                                   << "x\t";
+        QTest::newRow("litera spoza ASCII") << "żółć"
+                                            << "żółć.";
+        QTest::newRow("pusty") << ""
+                               << "";
     }
 
-    void tekst_okna_bledu() {
+    void tekst_okna_bledu()
+    {
         QFETCH(QString, komunikat);
         QFETCH(QString, tekst);
         QCOMPARE(::tekst_okna_bledu(komunikat), tekst);
@@ -320,7 +341,8 @@ private slots:
 
     // An exception leaving any handler is shown once and the program goes
     // on delivering the next events.
-    void wyjatek_z_obslugi_zdarzenia() {
+    void wyjatek_z_obslugi_zdarzenia()
+    {
         ObserwatorBledow obserwator;
         bool dalej = false;
         QTimer::singleShot(0, [] { throw std::runtime_error("Awaria timera"); });
@@ -340,7 +362,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TestStart test;
     return uruchom_testy(test, argc, argv);
 }

@@ -83,7 +83,8 @@ std::vector<double> wczytaj_z_postepem(const std::string& sciezka, std::size_t p
 
 std::int32_t bok_za_duzej_siatki()
 {
-    const double pamiec = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGE_SIZE));
+    const double pamiec =
+        static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGE_SIZE));
     // Four bytes a cell: a square of this side needs all of the memory, and
     // the guard allows half.
     return static_cast<std::int32_t>(std::ceil(std::sqrt(pamiec / 4))) + 1;
@@ -156,8 +157,8 @@ namespace obiekty {
 
 void PrintTo(const pasma_wysokosci& p, std::ostream* o)
 {
-    *o << p.depresje_od << ' ' << p.depresje_do << ' ' << p.doliny_od << ' ' << p.doliny_do << ' ' << p.wyzyny_od
-       << ' ' << p.wyzyny_do << ' ' << p.gory_od << ' ' << p.gory_do;
+    *o << p.depresje_od << ' ' << p.depresje_do << ' ' << p.doliny_od << ' ' << p.doliny_do << ' ' << p.wyzyny_od << ' '
+       << p.wyzyny_do << ' ' << p.gory_od << ' ' << p.gory_do;
 }
 
 }  // namespace obiekty

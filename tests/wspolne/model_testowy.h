@@ -53,7 +53,7 @@ std::string mapa(int wiersze, int kolumny, const std::string& skala, const std::
 struct stan_modelu {
     obiekty::wartosci_mapy wartosci;  // the header, the bands, the placing
     std::size_t kolumn_siatki, wierszy_siatki;
-    std::vector<std::int32_t> komorki;  // row after row, row 0 and column 0 too
+    std::vector<std::int32_t> komorki;              // row after row, row 0 and column 0 too
     std::vector<std::array<std::size_t, 2>> braki;  // the points without data, column and row
     bool operator==(const stan_modelu&) const = default;
 };

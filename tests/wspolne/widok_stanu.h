@@ -28,8 +28,15 @@ inline std::optional<teren_widoku> teren_z_modelu()
     const auto z = obiekty::zasieg_terenu_w_scenie();
     if (!z)
         return std::nullopt;
-    return teren_widoku{z->x_od, z->x_do, z->z_od, z->z_do, z->y_od, z->y_do, z->komorka,
-                        obiekty::wysokosc_terenu_w_scenie, obiekty::odleglosc_od_terenu};
+    return teren_widoku{z->x_od,
+                        z->x_do,
+                        z->z_od,
+                        z->z_do,
+                        z->y_od,
+                        z->y_do,
+                        z->komorka,
+                        obiekty::wysokosc_terenu_w_scenie,
+                        obiekty::odleglosc_od_terenu};
 }
 
 // A view of the model's raster in a surface of szerokosc x wysokosc pixels,
@@ -83,10 +90,22 @@ inline macierz przeksztalcenie(const stan_widoku& w)
         } else {
             const double a = o.kat * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
             const double x = o.x, y = o.y, z = o.z;  // unit axes here
-            t = {x * x * (1 - c) + c,     y * x * (1 - c) + z * s, x * z * (1 - c) - y * s, 0,
-                 x * y * (1 - c) - z * s, y * y * (1 - c) + c,     y * z * (1 - c) + x * s, 0,
-                 x * z * (1 - c) + y * s, y * z * (1 - c) - x * s, z * z * (1 - c) + c,     0,
-                 0,                       0,                       0,                       1};
+            t = {x * x * (1 - c) + c,
+                 y * x * (1 - c) + z * s,
+                 x * z * (1 - c) - y * s,
+                 0,
+                 x * y * (1 - c) - z * s,
+                 y * y * (1 - c) + c,
+                 y * z * (1 - c) + x * s,
+                 0,
+                 x * z * (1 - c) + y * s,
+                 y * z * (1 - c) - x * s,
+                 z * z * (1 - c) + c,
+                 0,
+                 0,
+                 0,
+                 0,
+                 1};
         }
         m = iloczyn(m, t);
     }
@@ -104,10 +123,22 @@ struct macierze_klatki {
         : bryla(rzut_klatki(w)), skala(skala_)
     {
         const rzut_widoku& b = bryla;
-        rzut = {2 * b.blisko / (b.prawo - b.lewo), 0, 0, 0, 0, 2 * b.blisko / (b.gora - b.dol), 0, 0,
-                (b.prawo + b.lewo) / (b.prawo - b.lewo), (b.gora + b.dol) / (b.gora - b.dol),
-                -(b.daleko + b.blisko) / (b.daleko - b.blisko), -1, 0, 0,
-                -2 * b.daleko * b.blisko / (b.daleko - b.blisko), 0};
+        rzut = {2 * b.blisko / (b.prawo - b.lewo),
+                0,
+                0,
+                0,
+                0,
+                2 * b.blisko / (b.gora - b.dol),
+                0,
+                0,
+                (b.prawo + b.lewo) / (b.prawo - b.lewo),
+                (b.gora + b.dol) / (b.gora - b.dol),
+                -(b.daleko + b.blisko) / (b.daleko - b.blisko),
+                -1,
+                0,
+                0,
+                -2 * b.daleko * b.blisko / (b.daleko - b.blisko),
+                0};
         widok = iloczyn(przeksztalcenie(w), {skala[0], 0, 0, 0, 0, skala[1], 0, 0, 0, 0, skala[2], 0, 0, 0, 0, 1});
     }
 

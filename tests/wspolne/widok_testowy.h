@@ -21,15 +21,29 @@ inline widok widok_z_gory(float pochylenie, float obrot, float skala = 1.0f, flo
     // projection: glFrustum(-b, b, -b, b, blisko, 5000), b = 20.8 blisko / 100
     const float b = 20.8f * blisko / 100.0f;
     const float l = -b, r = b, d = -b, g = b, n = blisko, f = 5000.0f;
-    std::array<float, 16> rzut{2 * n / (r - l), 0, 0, 0, 0, 2 * n / (g - d), 0, 0, (r + l) / (r - l),
-                               (g + d) / (g - d), -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    std::array<float, 16> rzut{2 * n / (r - l),
+                               0,
+                               0,
+                               0,
+                               0,
+                               2 * n / (g - d),
+                               0,
+                               0,
+                               (r + l) / (r - l),
+                               (g + d) / (g - d),
+                               -(f + n) / (f - n),
+                               -1,
+                               0,
+                               0,
+                               -2 * f * n / (f - n),
+                               0};
     // modelview: translate(0, 0, -900) * rotateX(pochylenie) * rotateY(obrot) * scale(skala)
     const float a = pochylenie * 3.14159265f / 180, c = obrot * 3.14159265f / 180;
     const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(c), sb = std::sin(c);
     // Rx * Ry * S, column-major
     const float k = skala, kx = skala * proporcja;
-    std::array<float, 16> m{kx * cb, kx * sa * sb, -kx * ca * sb, 0, 0, k * ca, k * sa, 0, k * sb, -k * sa * cb,
-                            k * ca * cb, 0, 0, 0, -900, 1};
+    std::array<float, 16> m{kx * cb, kx * sa * sb, -kx * ca * sb, 0, 0, k * ca, k * sa, 0,
+                            k * sb,  -k * sa * cb, k * ca * cb,   0, 0, 0,      -900,   1};
     return {m, rzut};
 }
 

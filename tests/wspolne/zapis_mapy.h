@@ -42,8 +42,7 @@ public:
     }
     // The header: rows, columns, the scale and the band bounds given (the
     // file has eight; a test may write fewer).
-    void naglowek(std::int64_t wiersze, std::int64_t kolumny, std::string_view skala,
-                  const std::vector<int>& pasma)
+    void naglowek(std::int64_t wiersze, std::int64_t kolumny, std::string_view skala, const std::vector<int>& pasma)
     {
         liczba(wiersze);
         liczba(kolumny);

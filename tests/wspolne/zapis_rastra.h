@@ -41,8 +41,9 @@ inline void zapisz_geotiff(const std::string& sciezka, const geotiff& t)
     GDALAllRegister();
     std::vector<const char*> opcje = t.opcje;
     opcje.push_back(nullptr);
-    const GDALDatasetUniquePtr zbior(GDALDataset::FromHandle(GDALCreate(
-        GDALGetDriverByName("GTiff"), sciezka.c_str(), t.kolumny, t.wiersze, 1, t.typ, const_cast<char**>(opcje.data()))));
+    const GDALDatasetUniquePtr zbior(
+        GDALDataset::FromHandle(GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), t.kolumny, t.wiersze, 1,
+                                           t.typ, const_cast<char**>(opcje.data()))));
     if (!zbior)
         throw blad();
     const GDALDatasetH z = GDALDataset::ToHandle(zbior.get());
