@@ -91,8 +91,9 @@ void TPowierzchnia::resizeEvent(QResizeEvent* zdarzenie)
     QWidget::resizeEvent(zdarzenie);
     pojemnik_->setGeometry(rect());
     bez_wyjatku_przez_qt([this] {
-        // Before its first frame the context has no size to take yet.
-        if (okno_gl_->kontekst() && okno_gl_->handle() && isValid() && okno_gl_->ustaw_biezacy())
+        // Once the context can be made current with its window: the first
+        // time, it comes up first (kontekst_gotowy).
+        if (isValid() && okno_gl_->ustaw_biezacy())
             emit kontekst_zmienil_rozmiar();
         emit zmiana_rozmiaru();
     });
