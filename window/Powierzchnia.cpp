@@ -11,9 +11,9 @@
 #include <QShowEvent>
 #include <QWheelEvent>
 
-TPowierzchnia::TPowierzchnia(QWidget* parent)
-    : QWidget(parent), okno_gl_(new TOknoGL(this)), pojemnik_(QWidget::createWindowContainer(okno_gl_, this))
+TPowierzchnia::TPowierzchnia(QWidget* parent) : QWidget(parent), okno_gl_(new TOknoGL(this))
 {
+    pojemnik_ = QWidget::createWindowContainer(okno_gl_, this);
     pojemnik_->setObjectName(QStringLiteral("Powierzchnia_okno"));
     // The keyboard stays with this widget: a container with the focus would
     // hand it to the native window.
@@ -61,7 +61,8 @@ QImage TPowierzchnia::grabFramebuffer() { return okno_gl_->zrzut(); }
 void TPowierzchnia::childEvent(QChildEvent* zdarzenie)
 {
     QWidget::childEvent(zdarzenie);
-    if (zdarzenie->added() && zdarzenie->child() != pojemnik_ && zdarzenie->child()->isWidgetType())
+    // The first child is the container itself, added while it is made.
+    if (zdarzenie->added() && pojemnik_ && zdarzenie->child() != pojemnik_ && zdarzenie->child()->isWidgetType())
         zdarzenie->child()->installEventFilter(this);
 }
 

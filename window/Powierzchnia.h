@@ -88,6 +88,6 @@ protected:
 
 private:
     TOknoGL* okno_gl_;
-    QWidget* pojemnik_;            // the native window's place among the widgets
+    QWidget* pojemnik_ = nullptr;  // the native window's place among the widgets
     bool brak_zgloszony_ = false;  // brak_kontekstu reported
 };
