@@ -41,7 +41,7 @@ dpkg-deb -x "$pakiet" "$tmp/pakiet"
 sprawdz_pliki_instalacji "$tmp/pakiet/usr" --ikony
 # dpkg-shlibdeps' dependencies, the libraries the binary links.
 zaleznosci=$(dpkg-deb -f "$pakiet" Depends)
-for biblioteka in libqt6widgets6 libqt6openglwidgets6 libgdal libseccomp2 libc6; do
+for biblioteka in libqt6widgets6 libqt6gui6 libopengl0 libgdal libseccomp2 libc6; do
   grep -q "$biblioteka" <<<"$zaleznosci" || blad "Depends lacks $biblioteka: $zaleznosci"
 done
 
