@@ -6,6 +6,7 @@
 #include "Aplikacja.h"
 #include "Powierzchnia.h"
 #include "Stan_opengl.h"
+#include "Teren_widoku.h"
 #include "obiekty.h"
 
 #include <QGuiApplication>
@@ -39,21 +40,8 @@ void TOpenGL::odswiez_teren_widoku()
 {
     widok.szerokosc_okna = Powierzchnia->width();
     widok.wysokosc_okna = Powierzchnia->height();
-    const std::optional<obiekty::zasieg_sceny> z =
-        obiekty::poziomy_szczegolow ? obiekty::zasieg_terenu_w_scenie() : std::nullopt;
-    if (!z) {
-        widok.teren_rastra.reset();
-        return;
-    }
-    widok.teren_rastra = teren_widoku{z->x_od,
-                                      z->x_do,
-                                      z->z_od,
-                                      z->z_do,
-                                      z->y_od,
-                                      z->y_do,
-                                      z->komorka,
-                                      obiekty::wysokosc_terenu_w_scenie,
-                                      obiekty::odleglosc_od_terenu};
+    // Nothing for a .ckrv map.
+    widok.teren_rastra = teren_widoku_modelu();
 }
 
 void TOpenGL::brak_kontekstu()

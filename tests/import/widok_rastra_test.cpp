@@ -341,7 +341,7 @@ TEST_F(WidokRastra, ATextMapAfterARasterIsDrawnCallForCallAsBefore)
         rysuj_teren();
         rysuj_poziom_zerowy();
         stan_widoku w;
-        w.teren_rastra = testy::teren_z_modelu();
+        w.teren_rastra = teren_widoku_modelu();
         return std::pair{nagrywarka::wywolania(), rzut_klatki(w)};
     };
     ustaw_tryb_rysowania("wypelnienie");

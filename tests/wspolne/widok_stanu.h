@@ -1,11 +1,11 @@
 #pragma once
 
 // The window's view state seen as the frame sets it up, for the tests that
-// link stan_widoku with the terrain model: the raster's terrain handed to
-// the view as the window hands it, and the frame's matrices built as the GL
-// builds them from the calls the frame makes (glFrustum of rzut_klatki, the
-// operations of przeksztalcenie_widoku, the model's glScaled as the
-// recording GL saw ustaw_skale_widoku issue it).
+// link stan_widoku with the terrain model: a raster's view with its terrain
+// handed over as the window hands it (teren_widoku_modelu), and the frame's
+// matrices built as the GL builds them from the calls the frame makes
+// (glFrustum of rzut_klatki, the operations of przeksztalcenie_widoku, the
+// model's glScaled as the recording GL saw ustaw_skale_widoku issue it).
 
 #include <array>
 #include <cmath>
@@ -13,31 +13,12 @@
 #include <optional>
 
 #include "Stan_widoku.h"
+#include "Teren_widoku.h"
 #include "gl_nagrywarka.h"
 #include "obiekty.h"
 #include "widok_testowy.h"
 
 namespace testy {
-
-// The model's raster as the window gives it to its view; nothing for a
-// .ckrv map.
-inline std::optional<teren_widoku> teren_z_modelu()
-{
-    if (!obiekty::poziomy_szczegolow)
-        return std::nullopt;
-    const auto z = obiekty::zasieg_terenu_w_scenie();
-    if (!z)
-        return std::nullopt;
-    return teren_widoku{z->x_od,
-                        z->x_do,
-                        z->z_od,
-                        z->z_do,
-                        z->y_od,
-                        z->y_do,
-                        z->komorka,
-                        obiekty::wysokosc_terenu_w_scenie,
-                        obiekty::odleglosc_od_terenu};
-}
 
 // A view of the model's raster in a surface of szerokosc x wysokosc pixels,
 // in its start view.
@@ -46,7 +27,7 @@ inline stan_widoku widok_rastra(int szerokosc, int wysokosc)
     stan_widoku w;
     w.szerokosc_okna = szerokosc;
     w.wysokosc_okna = wysokosc;
-    w.teren_rastra = teren_z_modelu();
+    w.teren_rastra = teren_widoku_modelu();
     widok_startowy(w);
     return w;
 }
