@@ -5,6 +5,7 @@
 #include "Powierzchnia.h"
 #include "pomocnicze.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -85,8 +86,18 @@ struct OknoZPowierzchnia {
     void pokaz()
     {
         okno.show();
-        if (!QTest::qWaitForWindowExposed(&okno, czekaj_ms) || !QTest::qWaitForWindowActive(&okno, czekaj_ms))
+        if (!QTest::qWaitForWindowExposed(&okno, czekaj_ms))
             qFatal("the window never came on screen");
+        // A box the first frame's error opens takes the activation until it
+        // is closed; the window asks for it again until it has it.
+        QElapsedTimer czas;
+        czas.start();
+        while (!okno.isActiveWindow()) {
+            if (czas.elapsed() > czekaj_ms)
+                qFatal("the window never became active");
+            okno.activateWindow();
+            QTest::qWait(50);
+        }
     }
 };
 
@@ -240,7 +251,7 @@ private slots:
         Zapis zapis(*o.powierzchnia, zgloszenie);
         const auto wszystko = [&](int n) {
             o.okno.resize(300 + 20 * n, 240 + 10 * n);
-            o.powierzchnia->update();
+            o.powierzchnia->zadaj_klatke();
             przesun_mysz(*o.powierzchnia, QPoint(5 + n, 6), Qt::NoButton);
             nacisnij(*o.powierzchnia, Qt::Key_Plus, {}, QStringLiteral("+"));
         };
