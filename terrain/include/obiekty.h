@@ -79,6 +79,21 @@ struct wartosci_mapy {
     bool operator==(const wartosci_mapy&) const = default;
 };
 
+// A raster streamed: its first picture is read at a coarse step
+// (krok_zgrubny grid points each way), every other grid point given the
+// height and data of the coarse point nearest it; the reader process then
+// reads the file's own cells block by block (bok x bok points) as the view
+// needs them, nearest the view's middle first. A tile of the drawing whose
+// blocks are not all read is drawn no finer than the coarse step.
+enum class stan_bloku : std::uint8_t { zgrubny, zadany, wczytany };
+struct bloki_mapy {
+    std::int32_t bok = 0;  // 0: the grid is whole, nothing streamed
+    std::int32_t krok_zgrubny = 1;
+    std::int32_t kolumn = 0, wierszy = 0;  // blocks each way
+    std::vector<stan_bloku> stan;          // row after row of blocks
+    bool strumien() const { return bok > 0; }
+};
+
 // Everything a load sets, in one value. A load builds one and puts it in
 // the model with one assignment; moving a map moves its grid and mask as
 // siatka_wysokosci and maska_brakow do, counted as a change of both.
@@ -91,6 +106,9 @@ struct mapa_terenu : wartosci_mapy {
     // keeps the lowest valid height in wysokosci, and no cell with a corner
     // on it is drawn.
     maska_brakow brak_danych;
+    // A raster streamed: which blocks of the grid hold the file's own cells
+    // yet; none for every text map and a raster read whole.
+    bloki_mapy bloki;
 };
 
 // The display settings, changed by the window through the four setters
@@ -304,6 +322,33 @@ struct czytnik_innych_map {
     void (*zakoncz)() = nullptr;
 };
 extern czytnik_innych_map inne_mapy;
+
+// The reader of a streamed raster's blocks, set by the reader's client for
+// as long as it streams: zadaj asks for block nr (row after row of
+// blocks), false where enough are on their way already; odbierz takes what
+// has arrived into the grid, never waiting, each whole block told with
+// blok_wczytany, and raises blad_mapy where the reader failed (the stream
+// then ended); zakoncz ends the stream at once.
+struct doczytywanie_blokow {
+    bool (*zadaj)(std::uint32_t nr) = nullptr;
+    void (*odbierz)() = nullptr;
+    void (*zakoncz)() = nullptr;
+};
+extern doczytywanie_blokow doczytywanie;
+
+// Block nr of the model's grid holds the file's own cells now: the tiles
+// over it are measured again and may be drawn finer.
+void blok_wczytany(std::uint32_t nr);
+
+// How a streamed raster stands, for the benchmarks and the tests.
+struct stan_doczytywania {
+    std::size_t blokow = 0;      // 0: nothing streamed
+    std::size_t wczytanych = 0;  // blocks holding the file's own cells
+    std::size_t w_drodze = 0;    // asked for, not yet here
+    // Tiles the last frame drew coarser than it wanted, their cells not read.
+    std::size_t czekajacych_platow = 0;
+};
+stan_doczytywania doczytywanie_teraz();
 
 // A raster read whole, built aside the model, whoever read it (the import
 // in this process, or the reader process it runs in): its map, and a word
