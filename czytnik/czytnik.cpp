@@ -27,6 +27,7 @@
 #include "otwarcie_rastra.h"
 #include "protokol.h"
 #include "straz_plikow.h"
+#include "strumien_rastra.h"
 #include "zamkniecie.h"
 
 namespace {
@@ -99,7 +100,10 @@ void ustaw_pamiec(std::size_t budzet_widoku)
 
 void wyslij_postep(double ulamek) { wyslij_lub_zakoncz(wiadomosc(rodzaj::postep).dodaj(ulamek)); }
 
-void wyslij_raster(obiekty::mapa_rastra& mapa)
+// The raster being streamed, once its first picture is sent.
+std::unique_ptr<import_rastra::strumien_rastra> strumien;
+
+void wyslij_raster(obiekty::mapa_rastra& mapa, const import_rastra::strumien_rastra* s)
 {
     wiadomosc w(rodzaj::raster);
     w.dodaj(mapa.wiersze).dodaj(mapa.kolumny).dodaj(mapa.skala).dodaj(mapa.ulozenie.poziom_odniesienia);
@@ -109,6 +113,9 @@ void wyslij_raster(obiekty::mapa_rastra& mapa)
     w.dodaj(static_cast<std::uint64_t>(mapa.brak_danych.size()))
         .dodaj(static_cast<std::uint64_t>(mapa.brak_danych.liczba_wierszy()));
     w.dodaj_tekst(mapa.informacja);
+    if (s)
+        w.dodaj(static_cast<std::int32_t>(s->plan().krok_zgrubny))
+            .dodaj(static_cast<std::int32_t>(s->plan().bok_bloku));
     const int fd = mapa.wysokosci.oddaj_wspolna();
     if (fd < 0)
         obiekty::zglos_blad(obiekty::kod_brak_pamieci);
@@ -140,11 +147,36 @@ void wyslij_spakowana(const std::string& nazwa)
     wyslij_lub_zakoncz(wiadomosc(rodzaj::koniec));
 }
 
+// Block nr of the raster streamed, its rows in as few packets as hold them.
+void wyslij_blok(std::uint32_t nr)
+{
+    static import_rastra::komorki_bloku b;
+    import_rastra::czytaj_blok(*strumien, nr, b);
+    constexpr std::size_t naglowek = 3 * sizeof(std::uint32_t);
+    const std::size_t na_wiersz = b.w * (sizeof(std::int32_t) + 1);
+    const std::size_t w_pakiecie = std::max<std::size_t>(1, (najwiecej_bajtow - naglowek) / na_wiersz);
+    for (std::size_t r0 = 0; r0 < b.h; r0 += w_pakiecie) {
+        const std::size_t n = std::min(w_pakiecie, b.h - r0);
+        wiadomosc w(rodzaj::komorki);
+        w.dodaj(nr).dodaj(static_cast<std::uint32_t>(r0)).dodaj(static_cast<std::uint32_t>(n));
+        w.dodaj_bajty(b.wysokosci.data() + r0 * b.w, n * b.w * sizeof(std::int32_t));
+        w.dodaj_bajty(b.braki.data() + r0 * b.w, n * b.w);
+        wyslij_lub_zakoncz(w);
+    }
+}
+
 // One request, its names gathered before it.
 void obsluz(rodzaj r, wiadomosc& w, std::vector<std::string>& nazwy)
 {
     const std::string nazwa = nazwy.empty() ? std::string() : nazwy.back();
     try {
+        if (r == rodzaj::blok) {
+            const auto nr = w.wez<std::uint32_t>();
+            if (!strumien || !nr)
+                obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
+            wyslij_blok(*nr);
+            return;
+        }
         const auto budzet = w.wez<std::uint64_t>();
         if (!budzet)
             obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
@@ -154,9 +186,10 @@ void obsluz(rodzaj r, wiadomosc& w, std::vector<std::string>& nazwy)
             wyslij_lub_zakoncz(wiadomosc(rodzaj::odpowiedz).dodaj(import_rastra::rozpoznaj_raster(nazwa)));
             break;
         case rodzaj::wczytaj: {
-            obiekty::mapa_rastra mapa =
-                nazwy.size() == 1 ? import_rastra::czytaj_raster(nazwa) : import_rastra::czytaj_rastry(nazwy);
-            wyslij_raster(mapa);
+            strumien.reset();
+            import_rastra::raster_do_strumienia r = import_rastra::czytaj_raster_strumieniem(nazwy);
+            wyslij_raster(r.mapa, r.strumien.get());
+            strumien = std::move(r.strumien);
             break;
         }
         case rodzaj::spakowana: wyslij_spakowana(nazwa); break;

@@ -243,6 +243,31 @@ public:
         }
     }
 
+    // A streamed raster's: the next message if one is there (1), none yet
+    // (0); the reader's end is thrown as koniec_czytnika does.
+    int odbierz_teraz(wiadomosc& w, const std::string& nazwa)
+    {
+        int przekazany = -1;
+        const int r = odbierz(gniazdo_, w, &przekazany);
+        if (przekazany >= 0)
+            ::close(przekazany);
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        if (r <= 0)
+            koniec_czytnika(nazwa);
+        return 1;
+    }
+
+    // Sends w unless the socket is full (false).
+    bool wyslij_teraz(const wiadomosc& w, const std::string& nazwa)
+    {
+        if (czytnik::wyslij(gniazdo_, w))
+            return true;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            koniec_czytnika(nazwa);
+        return false;
+    }
+
 private:
     void wyslij(const wiadomosc& w, const std::string& nazwa)
     {
@@ -324,7 +349,7 @@ bool rozpoznaj(const std::string& nazwa)
 
 // Takes the grid's memfd and the mask's words that follow the raster's
 // message, checked against what the message says and the viewer's budget.
-obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::string& nazwa)
+obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::string& nazwa, bool& strumien)
 {
     struct zamykacz {
         int fd;
@@ -342,13 +367,20 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     const auto k = w.wez<std::uint64_t>(), r = w.wez<std::uint64_t>();
     const auto mk = w.wez<std::uint64_t>(), mr = w.wez<std::uint64_t>();
     const auto informacja = w.wez_tekst(najdluzszy_tekst);
+    // A streamed raster's coarse step and block side, after everything else.
+    const auto krok = w.wez<std::int32_t>(), bok = w.wez<std::int32_t>();
+    strumien = krok.has_value();
+    if ((krok && (!bok || *krok < 2 || *krok > 256 || (*krok & (*krok - 1)) != 0 || *bok < 16 || *bok > 4096)))
+        zla_odpowiedz(nazwa);
     if (fd < 0 || !wiersze || !kolumny || !skala || !odniesienie || !skala_widoku || !proporcja || !pasma || !k || !r ||
         !mk || !mr || !informacja || *wiersze < 1 || *kolumny < 1 || !std::isfinite(*skala) || *skala == 0.0 ||
         !std::isfinite(*odniesienie) || !std::isfinite(*skala_widoku) || *skala_widoku <= 0.0 ||
         !std::isfinite(*proporcja) || *proporcja <= 0.0)
         zla_odpowiedz(nazwa);
-    // The grid's size and the budget, as for any new grid.
-    const auto [k1, w1] = obiekty::wymiary_siatki(*kolumny, *wiersze);
+    // The grid's size and the budget, as for any new grid; a streamed
+    // raster's is its coarse grid's, every krok-th point.
+    const auto zgrubnie = [&](std::int32_t n) { return strumien ? (n + *krok - 1) / *krok : n; };
+    const auto [k1, w1] = obiekty::wymiary_siatki(zgrubnie(*kolumny), zgrubnie(*wiersze));
     if (*k != k1 || *r != w1 || !((*mk == 0 && *mr == 0) || (*mk == k1 && *mr == w1)))
         zla_odpowiedz(nazwa);
     try {
@@ -379,7 +411,130 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     mapa.ulozenie.proporcja_komorek = *proporcja;
     mapa.pasma = *pasma;
     mapa.informacja = *informacja;
+    if (strumien) {
+        // The coarse grid goes once spread over the whole one.
+        obiekty::siatka_wysokosci zgrubna = std::move(mapa.wysokosci);
+        obiekty::maska_brakow braki = std::move(mapa.brak_danych);
+        obiekty::rozciagnij_zgrubna(mapa, zgrubna, braki, *krok, *bok);
+    }
     return mapa;
+}
+
+// The reader of the raster streamed, from its first picture on; its
+// blocks asked for and not yet whole, each with the rows it has.
+constexpr std::size_t najwiecej_w_drodze = 8;
+// What one frame takes at most, so that no frame waits for the socket.
+constexpr int najwiecej_pakietow_na_klatke = 256;
+struct strumien_czytnika {
+    std::unique_ptr<sesja> s;
+    std::string nazwa;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> w_drodze;  // block, rows come
+};
+strumien_czytnika strumien;
+
+void zakoncz_strumien()
+{
+    strumien = {};
+    obiekty::doczytywanie = {};
+    // What was asked for will not come: asked for again by the next stream
+    // of the map, if any.
+    for (obiekty::stan_bloku& st : obiekty::model.mapa.bloki.stan)
+        if (st == obiekty::stan_bloku::zadany)
+            st = obiekty::stan_bloku::zgrubny;
+}
+
+[[noreturn]] void zla_odpowiedz_strumienia()
+{
+    const std::string nazwa = strumien.nazwa;
+    zakoncz_strumien();
+    zla_odpowiedz(nazwa);
+}
+
+bool zadaj_blok(std::uint32_t nr)
+{
+    if (!strumien.s || strumien.w_drodze.size() >= najwiecej_w_drodze)
+        return false;
+    try {
+        if (!strumien.s->wyslij_teraz(wiadomosc(rodzaj::blok).dodaj(nr), strumien.nazwa))
+            return false;
+    } catch (...) {
+        zakoncz_strumien();
+        throw;
+    }
+    strumien.w_drodze.emplace_back(nr, 0);
+    return true;
+}
+
+// Rows of a block into the model's grid, checked against what was asked for.
+void przyjmij_komorki(wiadomosc& w)
+{
+    const obiekty::bloki_mapy& b = obiekty::model.mapa.bloki;
+    const auto nr = w.wez<std::uint32_t>(), r0 = w.wez<std::uint32_t>(), n = w.wez<std::uint32_t>();
+    auto gdzie = std::find_if(strumien.w_drodze.begin(), strumien.w_drodze.end(),
+                              [&](const auto& p) { return nr && p.first == *nr; });
+    if (!b.strumien() || !nr || !r0 || !n || gdzie == strumien.w_drodze.end() || *r0 != gdzie->second || *n == 0)
+        zla_odpowiedz_strumienia();
+    const std::size_t B = static_cast<std::size_t>(b.bok);
+    const std::size_t x0 = *nr % static_cast<std::size_t>(b.kolumn) * B;
+    const std::size_t y0 = *nr / static_cast<std::size_t>(b.kolumn) * B;
+    obiekty::siatka_wysokosci& siatka = obiekty::wysokosci;
+    const std::size_t szer = std::min(B, siatka.size() - 1 - x0), wys = std::min(B, siatka.liczba_wierszy() - 1 - y0);
+    std::size_t bajtow = 0;
+    const unsigned char* p = w.reszta(bajtow);
+    if (*n > wys - *r0 || bajtow != static_cast<std::size_t>(*n) * szer * (sizeof(std::int32_t) + 1))
+        zla_odpowiedz_strumienia();
+    const unsigned char* braki = p + static_cast<std::size_t>(*n) * szer * sizeof(std::int32_t);
+    bool jest_brak = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*n) * szer; ++i)
+        jest_brak |= braki[i] != 0;
+    obiekty::maska_brakow& maska = obiekty::brak_danych;
+    if (jest_brak && maska.empty())
+        obiekty::przydziel_albo_zglos([&] { maska.zmien_wymiary(siatka.size(), siatka.liczba_wierszy()); });
+    for (std::size_t r = 0; r < *n; ++r) {
+        const std::size_t wiersz = y0 + *r0 + r + 1;
+        std::memcpy(siatka.wiersz(wiersz) + x0 + 1, p + r * szer * sizeof(std::int32_t), szer * sizeof(std::int32_t));
+        if (!maska.empty())
+            for (std::size_t c = 0; c < szer; ++c)
+                maska.ustaw(x0 + 1 + c, wiersz, braki[r * szer + c] != 0);
+    }
+    gdzie->second += *n;
+    if (gdzie->second == wys) {
+        strumien.w_drodze.erase(gdzie);
+        obiekty::blok_wczytany(*nr);
+    }
+}
+
+void odbierz_bloki()
+{
+    for (int i = 0; i < najwiecej_pakietow_na_klatke && strumien.s; ++i) {
+        wiadomosc w;
+        try {
+            if (strumien.s->odbierz_teraz(w, strumien.nazwa) == 0)
+                return;
+        } catch (...) {
+            zakoncz_strumien();
+            throw;
+        }
+        switch (w.jaka()) {
+        case rodzaj::postep: break;
+        case rodzaj::komorki: przyjmij_komorki(w); break;
+        case rodzaj::blad: {
+            const auto kod = w.wez<std::int32_t>();
+            const auto tekst = w.wez_tekst(najdluzszy_tekst);
+            if (!kod || !tekst)
+                zla_odpowiedz_strumienia();
+            zakoncz_strumien();
+            throw obiekty::blad_mapy(*kod, *tekst);
+        }
+        default: zla_odpowiedz_strumienia();
+        }
+    }
+}
+
+void zacznij_strumien(std::unique_ptr<sesja> s, const std::string& nazwa)
+{
+    strumien = {std::move(s), nazwa, {}};
+    obiekty::doczytywanie = {&zadaj_blok, &odbierz_bloki, &zakoncz_strumien};
 }
 
 void wczytaj_kilka(const std::vector<std::string>& nazwy)
@@ -396,7 +551,10 @@ void wczytaj_kilka(const std::vector<std::string>& nazwy)
             ::close(fd);
         zla_odpowiedz(nazwa);
     }
-    obiekty::mapa_rastra mapa = przyjmij_raster(s, w, fd, nazwa);
+    bool strumien = false;
+    obiekty::mapa_rastra mapa = przyjmij_raster(s, w, fd, nazwa, strumien);
+    if (strumien)
+        zacznij_strumien(std::move(biezaca), nazwa);
     zakoncz();
     obiekty::ustaw_raster(mapa);
 }

@@ -28,16 +28,20 @@ enum class rodzaj : std::uint32_t {
     rozpoznaj,  // the last name: a raster, or an archive of them?
     wczytaj,    // the names as one map
     spakowana,  // the last name: a text map packed in an archive?
+    blok,       // a streamed raster's block: its number (no names, no budget)
     // The reader's answers.
     witaj = 100,  // started and confined: what holds (stan_zamkniecia), the CPU it took
     postep,       // how far the request has come
     odpowiedz,    // yes or no
     blad,         // the request failed: the error's code and text
-    raster,       // the map's values; the grid's memfd beside it
+    raster,       // the map's values; the grid's memfd beside it; a streamed raster's
+                  // coarse step and block side after them
     maska,        // the next words of the grid's mask
     tekst,        // a packed map: the size where known, then its bytes
     bajty,        // the next bytes of the packed map, with how far it came
     koniec,       // the packed map's end
+    komorki,      // rows of a streamed raster's block: its number, the first row, the rows,
+                  // then each row's heights and each row's points without data (a byte each)
 };
 
 // A message being written or read: fixed-size values and strings, in order.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <new>
 #include <vector>
 
@@ -65,6 +66,8 @@ void czytaj_pasami(const odczyt& o, obiekty::siatka_wysokosci& siatka, zapis_kom
     obiekty::zglos_postep(1.0);
 }
 
+}  // namespace
+
 // Every krok-th cell, a block at a time: only blocks holding a cell taken
 // are read, each straight into one buffer, never into GDAL's cache.
 void czytaj_blokami(const odczyt& o, zapis_komorek& zapis, const blad_odczytu& blad)
@@ -124,6 +127,43 @@ void czytaj_blokami(const odczyt& o, zapis_komorek& zapis, const blad_odczytu& b
     obiekty::zglos_postep(1.0);
 }
 
+void czytaj_wierszami(const odczyt& o, zapis_komorek& zapis, const blad_odczytu& blad)
+{
+    const std::size_t k = static_cast<std::size_t>(o.krok);
+    const bool calkowite = calkowity(o.typ);
+    std::vector<double> wartosci;
+    std::vector<std::int32_t> calkowite_wiersza;
+    std::vector<GByte> maska;
+    if (calkowite)
+        przydziel(calkowite_wiersza, static_cast<std::size_t>(o.C));
+    else
+        przydziel(wartosci, static_cast<std::size_t>(o.C));
+    if (o.maska)
+        przydziel(maska, static_cast<std::size_t>(o.C));
+    for (std::size_t r = 0; r < o.wierszy; ++r) {
+        obiekty::zglos_postep(static_cast<double>(r) / static_cast<double>(o.wierszy));
+        const int y = static_cast<int>(r * k);
+        void* cel = calkowite ? static_cast<void*>(calkowite_wiersza.data()) : static_cast<void*>(wartosci.data());
+        if (GDALRasterIO(o.pasmo, GF_Read, 0, y, o.C, 1, cel, o.C, 1, calkowite ? GDT_Int32 : GDT_Float64, 0, 0) !=
+                CE_None ||
+            (o.maska && GDALRasterIO(o.maska, GF_Read, 0, y, o.C, 1, maska.data(), o.C, 1, GDT_Byte, 0, 0) != CE_None))
+            blad.zglos(0, y, o.C, 1);
+        const GByte* m = o.maska ? maska.data() : nullptr;
+        if (calkowite) {
+            GDALCopyWords64(calkowite_wiersza.data(), GDT_Int32, static_cast<int>(k * sizeof(std::int32_t)),
+                            zapis.komorka(r, 0), GDT_Int32, sizeof(std::int32_t), static_cast<GPtrDiff_t>(o.kolumn));
+            zapis.calkowite(r, 0, o.kolumn, m, k);
+        } else {
+            for (std::size_t c = 0; c < o.kolumn; ++c)
+                wartosci[c] = wartosci[c * k];
+            zapis.podwojne(r, 0, o.kolumn, wartosci.data(), m, k);
+        }
+    }
+    obiekty::zglos_postep(1.0);
+}
+
+namespace {
+
 std::string rozmiar_tekstem(std::size_t kolumn, std::size_t wierszy)
 {
     return std::to_string(kolumn) + " \u00d7 " + std::to_string(wierszy);
@@ -131,11 +171,8 @@ std::string rozmiar_tekstem(std::size_t kolumn, std::size_t wierszy)
 
 }  // namespace
 
-obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazwa)
+GDALRasterBandH pasmo_zbioru(const GDALDatasetUniquePtr& zbior, const std::string& nazwa)
 {
-    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
-    CPLErrorReset();
-    GDALDatasetUniquePtr zbior = std::move(raster.zbior);
     if (!zbior || zbior->GetRasterCount() < 1)
         obiekty::zglos_blad(obiekty::kod_nieobslugiwany_format, nazwa);
     GDALRasterBandH pasmo = GDALGetRasterBand(GDALDataset::ToHandle(zbior.get()), 1);
@@ -147,6 +184,59 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     // an empty window.
     if (C < 2 || R < 2)
         obiekty::zglos_blad(obiekty::kod_za_maly_raster, nazwa);
+    return pasmo;
+}
+
+namespace {
+
+// The map of the cells read by o into nowa with zapis: kolumn x wierszy
+// points of the raster's cells every krok_mapy, the cell's size from the
+// dataset.
+obiekty::mapa_rastra mapa_odczytu(GDALDatasetH zbior, GDALRasterBandH pasmo, obiekty::siatka_wysokosci& nowa,
+                                  zapis_komorek& zapis, const odczyt& o, std::size_t kolumn, std::size_t wierszy,
+                                  int krok_mapy, const std::string& nazwa)
+{
+    const int C = GDALGetRasterBandXSize(pasmo), R = GDALGetRasterBandYSize(pasmo);
+    komorka_terenu komorka = rozmiar_komorki(zbior, pasmo, C, R);
+    komorka.dlugosc *= krok_mapy;
+
+    straz_wczytywania::sprawdz();
+    if (zapis.waznych == 0)
+        obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
+    zapis.wypelnij_braki();
+
+    const pasma_wysokosci p =
+        wyznacz_pasma(komorki_rastra{nowa.wiersz(1) + 1, o.kolumn, o.wierszy, nowa.size(), 1, 1}, zapis.brak);
+    const auto kolumny = static_cast<std::int32_t>(kolumn), wiersze = static_cast<std::int32_t>(wierszy);
+    const double skala =
+        wyznacz_skale(zapis.najnizsza, zapis.najwyzsza, komorka.dlugosc, kolumny, wiersze, komorka.proporcja);
+
+    obiekty::mapa_rastra mapa;
+    mapa.wysokosci.przejmij(nowa);
+    mapa.brak_danych.przejmij(zapis.brak);
+    mapa.wiersze = wiersze;
+    mapa.kolumny = kolumny;
+    mapa.skala = skala;
+    mapa.ulozenie.poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
+    mapa.ulozenie.skala_widoku = wyznacz_skale_widoku(kolumny, wiersze, komorka.proporcja);
+    mapa.ulozenie.proporcja_komorek = komorka.proporcja;
+    mapa.pasma = p;
+    if (krok_mapy > 1)
+        mapa.informacja = "Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(krok_mapy) +
+                          ". punkt: " + rozmiar_tekstem(kolumn, wierszy);
+    return mapa;
+}
+
+}  // namespace
+
+obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazwa)
+{
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
+    GDALDatasetUniquePtr zbior = std::move(raster.zbior);
+    GDALRasterBandH pasmo = pasmo_zbioru(zbior, nazwa);
+    const int C = zbior->GetRasterXSize();
+    const int R = zbior->GetRasterYSize();
     const odczyt o = wybierz_odczyt(pasmo, C, R);
     const auto [k1, w1] =
         obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn), static_cast<std::int32_t>(o.wierszy));
@@ -164,34 +254,33 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     else
         czytaj_blokami(o, zapis, blad);
     // A cell of the grid spans krok_mapy of the raster's, either way.
-    komorka_terenu komorka = rozmiar_komorki(GDALDataset::ToHandle(zbior.get()), pasmo, C, R);
-    komorka.dlugosc *= o.krok_mapy;
-    zbior.reset();
+    return mapa_odczytu(GDALDataset::ToHandle(zbior.get()), pasmo, nowa, zapis, o, o.kolumn, o.wierszy, o.krok_mapy,
+                        nazwa);
+}
 
-    straz_wczytywania::sprawdz();
-    if (zapis.waznych == 0)
-        obiekty::zglos_blad(obiekty::kod_brak_wysokosci, nazwa);
-    zapis.wypelnij_braki();
-
-    const pasma_wysokosci p =
-        wyznacz_pasma(komorki_rastra{nowa.wiersz(1) + 1, o.kolumn, o.wierszy, nowa.size(), 1, 1}, zapis.brak);
-    const auto kolumny = static_cast<std::int32_t>(o.kolumn), wiersze = static_cast<std::int32_t>(o.wierszy);
-    const double skala =
-        wyznacz_skale(zapis.najnizsza, zapis.najwyzsza, komorka.dlugosc, kolumny, wiersze, komorka.proporcja);
-
-    obiekty::mapa_rastra mapa;
-    mapa.wysokosci.przejmij(nowa);
-    mapa.brak_danych.przejmij(zapis.brak);
-    mapa.wiersze = wiersze;
-    mapa.kolumny = kolumny;
-    mapa.skala = skala;
-    mapa.ulozenie.poziom_odniesienia = wyznacz_odniesienie(zapis.najnizsza, zapis.najwyzsza);
-    mapa.ulozenie.skala_widoku = wyznacz_skale_widoku(kolumny, wiersze, komorka.proporcja);
-    mapa.ulozenie.proporcja_komorek = komorka.proporcja;
-    mapa.pasma = p;
-    if (o.krok_mapy > 1)
-        mapa.informacja = "Mapa " + rozmiar_tekstem(C, R) + " wczytana co " + std::to_string(o.krok_mapy) +
-                          ". punkt: " + rozmiar_tekstem(o.kolumn, o.wierszy);
+obiekty::mapa_rastra czytaj_zgrubnie(GDALDatasetH zbior, GDALRasterBandH pasmo, const plan_strumienia& plan,
+                                     const std::vector<kafel_mozaiki>& kafle, const std::string& nazwa,
+                                     std::int32_t& wypelnienie)
+{
+    const int C = GDALGetRasterBandXSize(pasmo), R = GDALGetRasterBandYSize(pasmo);
+    const odczyt o = najlepszy_podglad(pasmo, C, R, plan.krok_mapy * plan.krok_zgrubny);
+    const auto [k1, w1] =
+        obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn), static_cast<std::int32_t>(o.wierszy));
+    obiekty::siatka_wysokosci nowa;
+    obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] { nowa.zmien_wymiary(k1, w1); });
+    const wartosc_braku czy_brak(o.pasmo);
+    zapis_komorek zapis(nowa, czy_brak, o.typ);
+    const blad_odczytu blad(kafle, nazwa, o.krok_mapy / o.krok, C, R);
+    // A mosaic's blocks are its own, not its tiles': read by rows, each
+    // tile reads only the rows taken.
+    const char* sterownik = GDALGetDriverShortName(GDALGetDatasetDriver(zbior));
+    if (sterownik && std::string_view(sterownik) == "VRT" && o.krok > 1)
+        czytaj_wierszami(o, zapis, blad);
+    else
+        czytaj_blokami(o, zapis, blad);
+    obiekty::mapa_rastra mapa =
+        mapa_odczytu(zbior, pasmo, nowa, zapis, o, plan.kolumn, plan.wierszy, plan.krok_mapy, nazwa);
+    wypelnienie = zapis.najnizsza;
     return mapa;
 }
 

@@ -69,6 +69,33 @@ std::size_t odczyt::potrzeba() const
 
 bool odczyt::miesci_sie() const { return potrzeba() <= obiekty::dostepna_pamiec_siatki(); }
 
+odczyt najlepszy_podglad(GDALRasterBandH pasmo, int C, int R, int k)
+{
+    odczyt wybrany(pasmo, k);
+    // An overview of factor f holds ceil(C / f) x ceil(R / f) cells; read
+    // at step k / f it gives the same cells as the band at step k, decoding
+    // far fewer bytes.
+    int najlepszy = 1;
+    for (int i = 0, n = GDALGetOverviewCount(pasmo); i < n; ++i) {
+        GDALRasterBandH p = GDALGetOverview(pasmo, i);
+        if (!p)
+            continue;
+        const int oc = GDALGetRasterBandXSize(p), orr = GDALGetRasterBandYSize(p);
+        if (oc < 1 || orr < 1)
+            continue;
+        const int f = static_cast<int>(std::lround(static_cast<double>(C) / oc));
+        if (f <= najlepszy || k % f != 0 || w_gore(C, f) != static_cast<std::size_t>(oc) ||
+            w_gore(R, f) != static_cast<std::size_t>(orr))
+            continue;
+        odczyt z_podgladu(p, k / f, f);
+        if (z_podgladu.kolumn == wybrany.kolumn && z_podgladu.wierszy == wybrany.wierszy && z_podgladu.miesci_sie()) {
+            wybrany = z_podgladu;
+            najlepszy = f;
+        }
+    }
+    return wybrany;
+}
+
 odczyt wybierz_odczyt(GDALRasterBandH pasmo, int C, int R)
 {
     bool calosc = true;
@@ -95,30 +122,7 @@ odczyt wybierz_odczyt(GDALRasterBandH pasmo, int C, int R)
         else
             od = k + 1;
     }
-    const int k = od;
-    odczyt wybrany(pasmo, k);
-    // An overview of factor f holds ceil(C / f) x ceil(R / f) cells; read
-    // at step k / f it gives the same cells as the band at step k, decoding
-    // far fewer bytes.
-    int najlepszy = 1;
-    for (int i = 0, n = GDALGetOverviewCount(pasmo); i < n; ++i) {
-        GDALRasterBandH p = GDALGetOverview(pasmo, i);
-        if (!p)
-            continue;
-        const int oc = GDALGetRasterBandXSize(p), orr = GDALGetRasterBandYSize(p);
-        if (oc < 1 || orr < 1)
-            continue;
-        const int f = static_cast<int>(std::lround(static_cast<double>(C) / oc));
-        if (f <= najlepszy || k % f != 0 || w_gore(C, f) != static_cast<std::size_t>(oc) ||
-            w_gore(R, f) != static_cast<std::size_t>(orr))
-            continue;
-        odczyt z_podgladu(p, k / f, f);
-        if (z_podgladu.kolumn == wybrany.kolumn && z_podgladu.wierszy == wybrany.wierszy && z_podgladu.miesci_sie()) {
-            wybrany = z_podgladu;
-            najlepszy = f;
-        }
-    }
-    return wybrany;
+    return najlepszy_podglad(pasmo, C, R, od);
 }
 
 }  // namespace import_rastra

@@ -69,4 +69,8 @@ struct odczyt {
 // fewer than 2 x 2 cells.
 odczyt wybierz_odczyt(GDALRasterBandH pasmo, int C, int R);
 
+// The band read every k-th cell, from the finest overview whose factor
+// divides k where the raster has one that fits.
+odczyt najlepszy_podglad(GDALRasterBandH pasmo, int C, int R, int k);
+
 }  // namespace import_rastra

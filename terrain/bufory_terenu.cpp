@@ -53,10 +53,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "cieniowanie.h"
+#include "doczytywanie.h"
 #include "obiekty.h"
 #include "odcinki_terenu.h"
 #include "poziomy_szczegolow.h"
@@ -225,6 +227,69 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
     }
 }
 
+// A streamed raster's blocks read since the last frame: the tiles over
+// them are measured again when next in view.
+void zmierz_wczytane(const zakres_rysowania& z)
+{
+    odcinki_klatki& k = bufory.klatka;
+    const bloki_mapy& b = model.mapa.bloki;
+    for (const std::uint32_t nr : wez_wczytane_bloki()) {
+        if (!b.strumien() || nr >= b.stan.size() || k.platy.empty())
+            continue;
+        const std::int64_t bx = nr % static_cast<std::uint32_t>(b.kolumn);
+        const std::int64_t by = nr / static_cast<std::uint32_t>(b.kolumn);
+        // The cells with a corner, or a neighbour their shade reads, in it.
+        const auto komorki = [&](std::int64_t p0, std::int64_t p1, std::int64_t rozmiar, std::int64_t ile) {
+            const std::int64_t od = std::clamp<std::int64_t>((p0 / z.s - 2 - z.k0) / rozmiar, 0, ile - 1);
+            const std::int64_t do_ = std::clamp<std::int64_t>((p1 / z.s + 1 - z.k0) / rozmiar, 0, ile - 1);
+            return std::pair{od, do_};
+        };
+        const auto [p0, p1] = komorki(1 + by * b.bok, (by + 1) * b.bok, k.wysokosc, k.pasow);
+        const auto [k0, k1] = komorki(1 + bx * b.bok, (bx + 1) * b.bok, k.szerokosc, k.w_pasie);
+        for (std::int64_t pas = p0; pas <= p1; ++pas)
+            for (std::int64_t kol = k0; kol <= k1; ++kol)
+                k.platy[static_cast<std::size_t>(pas * k.w_pasie + kol)].wysokosci_znane = false;
+    }
+}
+
+// Asks the reader for the blocks of the tiles in view that wait for them,
+// the tiles nearest the view's middle first.
+void zadaj_brakujace(const zakres_rysowania& z, const widok_klatki& widok)
+{
+    czekajace_platy = 0;
+    if (!model.mapa.bloki.strumien())
+        return;
+    const odcinki_klatki& k = bufory.klatka;
+    // The clip x, y and w of a terrain point: rows 0, 1 and 3 of rzut times widok.
+    std::array<std::array<double, 4>, 3> m{};
+    constexpr std::array<int, 3> wiersze{0, 1, 3};
+    for (std::size_t w = 0; w < 3; ++w)
+        for (int kolumna = 0; kolumna < 4; ++kolumna)
+            for (int i = 0; i < 4; ++i)
+                m[w][static_cast<std::size_t>(kolumna)] +=
+                    static_cast<double>(widok.rzut[static_cast<std::size_t>(i * 4 + wiersze[w])]) *
+                    widok.widok[static_cast<std::size_t>(kolumna * 4 + i)];
+    std::vector<std::pair<double, std::uint32_t>> kolejka;
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        const plat& p = k.platy[nr];
+        if (!p.czeka)
+            continue;
+        std::array<double, 3> srodek{};
+        for (std::size_t os = 0; os < 3; ++os)
+            srodek[os] = (static_cast<double>(p.p.min[os]) + p.p.max[os]) / 2;
+        std::array<double, 3> c{};
+        for (std::size_t w = 0; w < 3; ++w)
+            c[w] = m[w][0] * srodek[0] + m[w][1] * srodek[1] + m[w][2] * srodek[2] + m[w][3];
+        const double odleglosc = c[2] > 1e-9 ? std::hypot(c[0] / c[2], c[1] / c[2]) : 1e9;
+        kolejka.emplace_back(odleglosc, nr);
+    }
+    czekajace_platy = kolejka.size();
+    std::sort(kolejka.begin(), kolejka.end());
+    for (const auto& [odleglosc, nr] : kolejka)
+        if (!zadaj_bloki(z, k.obszar(z, nr)))
+            break;
+}
+
 void ogranicz_pamiec()
 {
     if (bufory.klatka.pamiec > budzet_pamieci)
@@ -235,6 +300,10 @@ void ogranicz_pamiec()
 
 void rysuj_teren_z_buforow()
 {
+    // What the reader has sent of a streamed raster, before anything of the
+    // frame is chosen; its failure is the frame's error.
+    if (model.mapa.bloki.strumien() && doczytywanie.odbierz)
+        doczytywanie.odbierz();
     const auto z = zakres_terenu();
     if (!z || z->wierszy_komorek() == 0 || z->kolumn_komorek() == 0)
         return;
@@ -273,7 +342,9 @@ void rysuj_teren_z_buforow()
     const widok_klatki widok = biezacy_widok();
     const bryla_widzenia bryla(widok.widok, widok.rzut);
     bufory.komorek = 0;
+    zmierz_wczytane(*z);
     zbuduj_widoczne(*z, bryla, widok);
+    zadaj_brakujace(*z, widok);
     narysuj_platy(bufory, *z, bryla, biezaca);
     ogranicz_pamiec();
 }

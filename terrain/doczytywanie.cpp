@@ -1,17 +1,72 @@
 // A streamed raster's blocks: what the frame asks the reader for, and what
 // it takes as blocks arrive.
 
-#include "obiekty.h"
+#include "doczytywanie.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "poziomy_szczegolow.h"
 
 namespace obiekty {
 
 doczytywanie_blokow doczytywanie;
+std::size_t czekajace_platy = 0;
+
+namespace {
+
+std::vector<std::uint32_t> wczytane_od_klatki;
+
+}  // namespace
+
+punkty_platu_obszar punkty_obszaru(const zakres_rysowania& z, const obszar_platu& t)
+{
+    return {(t.j0 - 1) * z.s, (t.j1 + 1) * z.s, (t.i0 - 1) * z.s, (t.i1 + 1) * z.s};
+}
+
+int najdrobniejszy_poziom(const zakres_rysowania& z, const obszar_platu& t)
+{
+    const bloki_mapy& b = model.mapa.bloki;
+    if (!b.strumien())
+        return 0;
+    bool wszystkie = true;
+    dla_blokow(b, punkty_obszaru(z, t), [&](std::uint32_t nr) { wszystkie &= b.stan[nr] == stan_bloku::wczytany; });
+    if (wszystkie)
+        return 0;
+    const int najwyzszy = najwyzszy_poziom_platu(t);
+    int poziom = 0;
+    while (poziom < najwyzszy && (z.s << poziom) < b.krok_zgrubny)
+        ++poziom;
+    return poziom;
+}
+
+bool zadaj_bloki(const zakres_rysowania& z, const obszar_platu& t)
+{
+    bloki_mapy& b = model.mapa.bloki;
+    if (!b.strumien() || !doczytywanie.zadaj)
+        return false;
+    bool dalej = true;
+    dla_blokow(b, punkty_obszaru(z, t), [&](std::uint32_t nr) {
+        if (!dalej || b.stan[nr] != stan_bloku::zgrubny)
+            return;
+        dalej = doczytywanie.zadaj(nr);
+        if (dalej)
+            b.stan[nr] = stan_bloku::zadany;
+    });
+    return dalej;
+}
+
+std::vector<std::uint32_t> wez_wczytane_bloki() { return std::exchange(wczytane_od_klatki, {}); }
 
 void blok_wczytany(std::uint32_t nr)
 {
     bloki_mapy& b = model.mapa.bloki;
-    if (nr < b.stan.size())
-        b.stan[nr] = stan_bloku::wczytany;
+    if (nr >= b.stan.size() || b.stan[nr] == stan_bloku::wczytany)
+        return;
+    b.stan[nr] = stan_bloku::wczytany;
+    wczytane_od_klatki.push_back(nr);
+    const std::int64_t bx = nr % static_cast<std::uint32_t>(b.kolumn), by = nr / static_cast<std::uint32_t>(b.kolumn);
+    odswiez_maksima(1 + bx * b.bok, (bx + 1) * b.bok, 1 + by * b.bok, (by + 1) * b.bok);
 }
 
 stan_doczytywania doczytywanie_teraz()
@@ -23,6 +78,7 @@ stan_doczytywania doczytywanie_teraz()
         s.wczytanych += st == stan_bloku::wczytany;
         s.w_drodze += st == stan_bloku::zadany;
     }
+    s.czekajacych_platow = b.strumien() ? czekajace_platy : 0;
     return s;
 }
 

@@ -170,6 +170,9 @@ struct plat {
     // The level of detail it was last drawn at, and what it is drawn with in
     // the current frame.
     poziomy_platu poziomy{};
+    // A streamed raster's tile drawn coarser than it wants, its cells not
+    // read yet.
+    bool czeka = false;
 };
 
 // Arrays a build reuses from one tile to the next.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cieniowanie.h"
+#include "doczytywanie.h"
 #include "obiekty.h"
 #include "punkty_platu.h"
 
@@ -81,8 +82,12 @@ void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_w
         // drawn coarser once it comes out under s times the least, so that a
         // coarser stride lightens a raster's frame as it does a .ckrv map's.
         const double piksele = miara.piksele_jednostki(p.p);
-        p.poziomy.poziom =
-            static_cast<std::int8_t>(poziom_dla(piksele, p.poziomy.poziom, najwyzszy_poziom_platu(k.obszar(z, nr))));
+        const obszar_platu t = k.obszar(z, nr);
+        const int chce = poziom_dla(piksele, p.poziomy.poziom, najwyzszy_poziom_platu(t));
+        // A streamed raster's tile is drawn no finer than the cells read.
+        const int najdrobniej = najdrobniejszy_poziom(z, t);
+        p.czeka = chce < najdrobniej;
+        p.poziomy.poziom = static_cast<std::int8_t>(std::max(chce, najdrobniej));
     }
     const bool cieniowanie = cieniowane(z);
     const auto w_pasie = static_cast<std::size_t>(k.w_pasie), pasow = static_cast<std::size_t>(k.pasow);

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "doczytywanie.h"
 #include "obiekty.h"
 #include "zakres_rysowania.h"
 
@@ -126,9 +127,11 @@ void zbuduj(piramida& p, const uklad_sceny& u)
     }
 }
 
+piramida piramida_terenu;
+
 const piramida& piramida_modelu(const uklad_sceny& u)
 {
-    static piramida p;
+    piramida& p = piramida_terenu;
     const std::uint64_t skali = std::bit_cast<std::uint64_t>(skala);
     const std::uint64_t odniesienia = std::bit_cast<std::uint64_t>(poziom_odniesienia);
     if (p.poziomy.empty() || p.zmiany != wysokosci.zmiany() || p.kolumn_siatki != wysokosci.size() ||
@@ -144,6 +147,50 @@ const piramida& piramida_modelu(const uklad_sceny& u)
         p.bity_odniesienia = odniesienia;
     }
     return p;
+}
+
+// The blocks over points [c0, c1] x [r0, r1] measured again, and the levels
+// above them merged again; a pyramid not built yet is built whole later.
+void odswiez_piramide(piramida& p, std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1)
+{
+    if (p.poziomy.empty() || p.zmiany != wysokosci.zmiany() || p.kolumn < 1 || p.wierszy < 1)
+        return;
+    const std::int64_t C = p.kolumn, R = p.wierszy;
+    c0 = std::max<std::int64_t>(c0, 1), r0 = std::max<std::int64_t>(r0, 1);
+    c1 = std::min(c1, C), r1 = std::min(r1, R);
+    if (c0 > c1 || r0 > r1)
+        return;
+    std::int64_t b0 = (c0 - 1) / bok_bloku, b1 = (c1 - 1) / bok_bloku;
+    std::int64_t d0 = (r0 - 1) / bok_bloku, d1 = (r1 - 1) / bok_bloku;
+    piramida::poziom& zerowy = p.poziomy.front();
+    for (std::int64_t d = d0; d <= d1; ++d)
+        for (std::int64_t b = b0; b <= b1; ++b) {
+            std::int32_t mn = std::numeric_limits<std::int32_t>::max(), mx = std::numeric_limits<std::int32_t>::min();
+            for (std::int64_t r = pierwszy_punkt(d); r <= ostatni_punkt(d, R); ++r) {
+                const std::int32_t* w = wysokosci.wiersz(static_cast<std::size_t>(r));
+                for (std::int64_t c = pierwszy_punkt(b); c <= ostatni_punkt(b, C); ++c) {
+                    mn = std::min(mn, w[c]);
+                    mx = std::max(mx, w[c]);
+                }
+            }
+            const std::int32_t a = wysokosc_rysowana(mn), z = wysokosc_rysowana(mx);
+            zerowy.najwyzej[static_cast<std::size_t>(d * zerowy.szerokosc + b)] = std::max(a, z);
+            p.najnizej_wszystkich = std::min({p.najnizej_wszystkich, a, z});
+            p.najwyzej_wszystkich = std::max({p.najwyzej_wszystkich, a, z});
+        }
+    for (std::size_t k = 1; k < p.poziomy.size(); ++k) {
+        const piramida::poziom& dol = p.poziomy[k - 1];
+        piramida::poziom& g = p.poziomy[k];
+        b0 /= 2, b1 /= 2, d0 /= 2, d1 /= 2;
+        for (std::int64_t d = d0; d <= d1; ++d)
+            for (std::int64_t b = b0; b <= b1; ++b) {
+                std::int32_t m = std::numeric_limits<std::int32_t>::min();
+                for (std::int64_t dd = 2 * d; dd <= std::min(2 * d + 1, dol.wysokosc - 1); ++dd)
+                    for (std::int64_t bb = 2 * b; bb <= std::min(2 * b + 1, dol.szerokosc - 1); ++bb)
+                        m = std::max(m, dol.najwyzej[static_cast<std::size_t>(dd * dol.szerokosc + bb)]);
+                g.najwyzej[static_cast<std::size_t>(d * g.szerokosc + b)] = m;
+            }
+    }
 }
 
 // Distance from a to [od, do_] along one axis.
@@ -254,6 +301,11 @@ double odleglosc_od_terenu(double x, double y, double z_sceny)
     const std::size_t szczyt = p.poziomy.size() - 1;
     szukaj(szukaj, szczyt, 0, 0, do_wezla(szczyt, 0, 0));
     return najblizej;
+}
+
+void odswiez_maksima(std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1)
+{
+    odswiez_piramide(piramida_terenu, c0, c1, r0, r1);
 }
 
 }  // namespace obiekty

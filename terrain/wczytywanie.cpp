@@ -181,6 +181,7 @@ void czytaj_tekst(czytnik_tekstu& czytnik, mapa_terenu& m)
     // A text map is drawn as its file has it, whatever a raster before it
     // was drawn with.
     m.ulozenie = {};
+    m.bloki = {};
 
     const std::int32_t stare_wiersze = m.wiersze;
     const std::int32_t stare_kolumny = m.kolumny;
@@ -251,6 +252,10 @@ void czytaj_tekst(czytnik_tekstu& czytnik, mapa_terenu& m)
 template <typename Wczytaj>
 void zastap_mape(Wczytaj&& wczytaj)
 {
+    // A raster still streaming stops at once: nothing more of it is read,
+    // and what it has read stays drawn should the load fail.
+    if (doczytywanie.zakoncz)
+        doczytywanie.zakoncz();
     zwolnij_bufory();
     wczytaj();
     wysokosci.zmieniono();

@@ -36,6 +36,12 @@ public:
         const std::size_t i = wiersz * kolumny_ + kolumna;
         slowa_[i / 64] |= std::uint64_t{1} << (i % 64);
     }
+    void ustaw(std::size_t kolumna, std::size_t wiersz, bool brak)
+    {
+        const std::size_t i = wiersz * kolumny_ + kolumna;
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        slowa_[i / 64] = brak ? slowa_[i / 64] | bit : slowa_[i / 64] & ~bit;
+    }
 
     // kolumny x wiersze points, none marked. Throws std::bad_alloc and
     // leaves the mask as it was when memory runs out.

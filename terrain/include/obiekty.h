@@ -336,6 +336,15 @@ struct doczytywanie_blokow {
 };
 extern doczytywanie_blokow doczytywanie;
 
+// A streamed raster's first picture made its grid: mapa's grid and mask,
+// of its kolumny x wiersze, from the coarse grid zgrubna and its mask
+// braki (every krok-th cell each way, from the first), each point taking
+// the height and data of the coarse point nearest it; its blocks of bok
+// points each way all coarse. Raises kod_brak_pamieci where the grid does
+// not fit.
+void rozciagnij_zgrubna(mapa_terenu& mapa, const siatka_wysokosci& zgrubna, const maska_brakow& braki,
+                        std::int32_t krok, std::int32_t bok);
+
 // Block nr of the model's grid holds the file's own cells now: the tiles
 // over it are measured again and may be drawn finer.
 void blok_wczytany(std::uint32_t nr);
