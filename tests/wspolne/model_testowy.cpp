@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "bufory_terenu.h"
+#include "doczytywanie.h"
 #include "gl_nagrywarka.h"
 #include "odcinki_terenu.h"
 #include "postep.h"
@@ -20,6 +21,11 @@ namespace testy {
 void wyzeruj_model()
 {
     using namespace obiekty;
+    // A raster streaming ends with the test that loaded it.
+    if (doczytywanie.zakoncz)
+        doczytywanie.zakoncz();
+    doczytywanie = {};
+    wez_wczytane_bloki();
     zwolnij_bufory();
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
     ksztalt_platu = {};
