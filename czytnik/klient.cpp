@@ -661,6 +661,6 @@ stan_zamkniecia zamkniecie_ostatniego() { return ostatnie; }
 
 zuzycie_czytnika zuzycie_ostatniego() { return zuzycie; }
 
-pid_t proces_czytnika() { return biezaca ? biezaca->pid() : 0; }
+pid_t proces_czytnika() { return biezaca ? biezaca->pid() : strumien.s ? strumien.s->pid() : 0; }
 
 }  // namespace czytnik

@@ -26,7 +26,7 @@ void zarejestruj_czytnik(std::string program = {});
 void przygotuj_czytnik();
 
 // What the reader of the last load said of its confinement, and its
-// process while one runs (0 otherwise); for the tests.
+// process while one runs or streams a raster (0 otherwise); for the tests.
 stan_zamkniecia zamkniecie_ostatniego();
 pid_t proces_czytnika();
 

@@ -255,7 +255,8 @@ TEST_F(Doczytywanie, TilesOverUnreadBlocksAreDrawnAtTheCoarseStepAndAskNearestTh
     for (const auto& p : zgrubna)
         for (const auto& v : p.wierzcholki) {
             const auto c = static_cast<std::int64_t>(v.p.x) + x0, r = static_cast<std::int64_t>(v.p.z) + z0;
-            ASSERT_TRUE((c - 1) % krok == 0 && (r - 1) % krok == 0) << "a point between coarse ones: " << c << ", " << r;
+            ASSERT_TRUE((c - 1) % krok == 0 && (r - 1) % krok == 0)
+                << "a point between coarse ones: " << c << ", " << r;
             EXPECT_EQ(v.p.y, plik[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]);
         }
     ASSERT_GE(zadane.size(), 8u);
@@ -287,7 +288,8 @@ TEST_F(Doczytywanie, OnceAViewsBlocksAreInItsFrameIsTheWholeMapsAtACornerTheMidd
     for (const bool dziury : {false, true})
         for (const char* tryb : {"wypelnienie", "siatka"})
             for (const float pochylenie : {90.0f, 60.0f})
-                for (const miejsce m : {miejsce{"a corner", 6, 90}, {"the middle", 48, 48}, {"a block's edge", 33, 60}}) {
+                for (const miejsce m :
+                     {miejsce{"a corner", 6, 90}, {"the middle", 48, 48}, {"a block's edge", 33, 60}}) {
                     SCOPED_TRACE(std::string(m.opis) + ", " + tryb + (dziury ? ", voids" : "") + ", pitch " +
                                  std::to_string(pochylenie));
                     testy::wyzeruj_model();

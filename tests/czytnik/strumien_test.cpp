@@ -1,0 +1,208 @@
+// A raster streamed through the reader process: its first picture the
+// file's every k-th cell, each block asked for the file's own cells, a load
+// or a reader's death mid-stream ending it with nothing of it arriving
+// after, a tile failing mid-stream named in the frame's error.
+
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "klient.h"
+#include "obiekty.h"
+#include "rastry_testowe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace obiekty;
+
+// Just past what is read whole, tiled, a void in it.
+constexpr int C = 4200, R = 4100;
+constexpr double brak = -32768;
+
+double wartosc(int c, int r)
+{
+    if ((c - 1000) * (c - 1000) + (r - 700) * (r - 700) < 300 * 300)
+        return brak;
+    return (c * 7 + r * 13) % 2000 - 300;
+}
+
+// Calls the frame's take of what arrived until blocks nr are all in.
+void czekaj_na_bloki(const std::vector<std::uint32_t>& nr)
+{
+    const auto koniec = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        ASSERT_TRUE(doczytywanie.odbierz) << "the stream ended";
+        doczytywanie.odbierz();
+        bool wszystkie = true;
+        for (const std::uint32_t n : nr)
+            wszystkie &= model.mapa.bloki.stan[n] == stan_bloku::wczytany;
+        if (wszystkie)
+            return;
+        ASSERT_LT(std::chrono::steady_clock::now(), koniec) << "the blocks never came";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+class Strumien : public testy::ModelTerenu {
+public:
+    static void SetUpTestSuite()
+    {
+        folder_ = fs::temp_directory_path() / ("melvan3d-strumien-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        testy::geotiff t(C, R, GDT_Int16);
+        t.wartosc = wartosc;
+        t.brak = brak;
+        t.komorka = 30.0;
+        t.epsg = 32634;
+        t.polnoc = 5600000;
+        t.zachod = 500000;
+        t.opcje = {"TILED=YES"};
+        testy::zapisz_geotiff((folder_ / "duzy.tif").string(), t);
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    void SetUp() override
+    {
+        ModelTerenu::SetUp();
+        czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+    }
+
+    static std::string duzy() { return (folder_ / "duzy.tif").string(); }
+
+    // Asks for blocks nr, as frames would.
+    static void zadaj(const std::vector<std::uint32_t>& nr)
+    {
+        for (const std::uint32_t n : nr) {
+            ASSERT_TRUE(doczytywanie.zadaj(n));
+            model.mapa.bloki.stan[n] = stan_bloku::zadany;
+        }
+    }
+
+    static inline fs::path folder_;
+};
+
+TEST_F(Strumien, TheFirstPictureIsTheFilesEveryKthCellAndABlockItsOwnCellsAtACornerTheMiddleAndAnEdge)
+{
+    wczytaj_mape(duzy());
+    const bloki_mapy& b = model.mapa.bloki;
+    ASSERT_TRUE(b.strumien());
+    EXPECT_EQ(kolumny, C);
+    EXPECT_EQ(wiersze, R);
+    ASSERT_EQ(b.krok_zgrubny, 8) << "about 1024 coarse points along the longer side";
+    const std::size_t K = static_cast<std::size_t>(b.krok_zgrubny);
+    for (std::size_t r = 0; r < R; r += K)
+        for (std::size_t c = 0; c < C; c += K) {
+            const double w = wartosc(static_cast<int>(c), static_cast<int>(r));
+            ASSERT_EQ(brak_danych(c + 1, r + 1), w == brak) << c << ", " << r;
+            if (w != brak) {
+                ASSERT_EQ(wysokosci[c + 1][r + 1], w) << c << ", " << r;
+            }
+        }
+    EXPECT_NE(czytnik::proces_czytnika(), 0) << "the reader stays while it streams";
+    // A corner, a block in the void's edge, the last block: partial both ways.
+    const std::uint32_t ostatni = static_cast<std::uint32_t>(b.kolumn * b.wierszy - 1);
+    const std::uint32_t w_srodku = static_cast<std::uint32_t>(700 / b.bok * b.kolumn + 1000 / b.bok);
+    const std::vector<std::uint32_t> bloki{0, w_srodku, ostatni};
+    zadaj(bloki);
+    czekaj_na_bloki(bloki);
+    for (const std::uint32_t nr : bloki) {
+        const std::size_t x0 = nr % static_cast<std::uint32_t>(b.kolumn) * static_cast<std::size_t>(b.bok);
+        const std::size_t y0 = nr / static_cast<std::uint32_t>(b.kolumn) * static_cast<std::size_t>(b.bok);
+        for (std::size_t r = y0; r < std::min<std::size_t>(y0 + b.bok, R); ++r)
+            for (std::size_t c = x0; c < std::min<std::size_t>(x0 + b.bok, C); ++c) {
+                const double w = wartosc(static_cast<int>(c), static_cast<int>(r));
+                ASSERT_EQ(brak_danych(c + 1, r + 1), w == brak) << "block " << nr << " at " << c << ", " << r;
+                if (w != brak) {
+                    ASSERT_EQ(wysokosci[c + 1][r + 1], w) << "block " << nr << " at " << c << ", " << r;
+                }
+            }
+    }
+    EXPECT_EQ(doczytywanie_teraz().wczytanych, 3u);
+}
+
+TEST_F(Strumien, ALoadMidStreamEndsItAndNothingOfTheOldRasterReachesTheNewMap)
+{
+    wczytaj_mape(duzy());
+    ASSERT_TRUE(model.mapa.bloki.strumien());
+    const pid_t czytnik = czytnik::proces_czytnika();
+    zadaj({0, 1, 2, 3, 4, 5, 6, 7});
+    wczytaj(testy::mapa(3, 3, "1", {-1, 0, 0, 5, 5, 9, 9, 20}, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const testy::stan_modelu po = testy::stan();
+    EXPECT_FALSE(doczytywanie.odbierz);
+    EXPECT_FALSE(model.mapa.bloki.strumien());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A frame of the new map takes nothing.
+    rysuj_teren();
+    EXPECT_EQ(testy::stan(), po);
+    EXPECT_NE(::kill(czytnik, 0), 0) << "the old reader is gone";
+}
+
+TEST_F(Strumien, AReaderThatDiesMidStreamIsTheFramesErrorAndTheMapStaysAsRead)
+{
+    wczytaj_mape(duzy());
+    ASSERT_TRUE(model.mapa.bloki.strumien());
+    zadaj({0});
+    czekaj_na_bloki({0});
+    const testy::stan_modelu przed = testy::stan();
+    zadaj({1, 2});
+    ASSERT_EQ(::kill(czytnik::proces_czytnika(), SIGKILL), 0);
+    try {
+        for (int i = 0; i < 10000 && doczytywanie.odbierz; ++i) {
+            doczytywanie.odbierz();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "no error";
+    } catch (const blad_mapy& b) {
+        EXPECT_EQ(b.kod(), kod_awaria_czytnika) << b.what();
+    }
+    EXPECT_FALSE(doczytywanie.odbierz);
+    EXPECT_EQ(doczytywanie_teraz().w_drodze, 0u) << "what was asked is asked again by no one";
+    EXPECT_EQ(model.mapa.bloki.stan[0], stan_bloku::wczytany);
+    const testy::stan_modelu po = testy::stan();
+    EXPECT_EQ(po.wartosci, przed.wartosci);
+}
+
+TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
+{
+    // Two tiles of one mosaic; the second spoilt after the first picture.
+    const fs::path folder = folder_ / "kafle";
+    fs::create_directories(folder);
+    std::vector<std::string> kafle;
+    for (int i = 0; i < 2; ++i) {
+        testy::geotiff t(C, R / 2, GDT_Int16);
+        t.wartosc = [i](int c, int r) { return wartosc(c, r + i * (R / 2)); };
+        t.komorka = 30.0;
+        t.epsg = 32634;
+        t.polnoc = 5600000 - 30.0 * (R / 2) * i;
+        t.zachod = 500000;
+        t.opcje = {"TILED=YES"};
+        kafle.push_back((folder / ("kafel" + std::to_string(i) + ".tif")).string());
+        testy::zapisz_geotiff(kafle.back(), t);
+    }
+    wczytaj_mapy(kafle);
+    const bloki_mapy& b = model.mapa.bloki;
+    ASSERT_TRUE(b.strumien());
+    fs::resize_file(kafle[1], 1000);
+    const std::uint32_t w_drugim = static_cast<std::uint32_t>(b.kolumn * b.wierszy - 1);
+    zadaj({w_drugim});
+    try {
+        for (int i = 0; i < 60000 && doczytywanie.odbierz; ++i) {
+            doczytywanie.odbierz();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "no error";
+    } catch (const blad_mapy& b) {
+        EXPECT_EQ(b.kod(), kod_blad_odczytu) << b.what();
+        EXPECT_NE(std::string(b.what()).find("kafel1.tif"), std::string::npos) << b.what();
+    }
+    EXPECT_FALSE(doczytywanie.odbierz);
+}
+
+}  // namespace
