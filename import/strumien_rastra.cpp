@@ -71,34 +71,39 @@ void strumien_rastra::czytaj(std::uint32_t nr, komorki_bloku& b)
     const GDALRasterBandH maska = maska_pasma(pasmo_);
     const blad_odczytu blad(raster_.kafle, nazwa_, 1, C_, R_);
     // A row of the block spans (w - 1) f + 1 of the raster's cells, every
-    // f-th taken; at f 1 the block is one window.
-    const std::size_t szerokosc = (b.w - 1) * f + 1, wierszy = f == 1 ? b.h : 1;
+    // f-th taken; its rows are read a strip at a time, every f-th row of
+    // the strip taken, so that GDAL is called a few times a block.
+    const std::size_t szerokosc = (b.w - 1) * f + 1;
+    const std::size_t w_pasie = f == 1 ? b.h : std::max<std::size_t>(1, (std::size_t{1} << 20) / (szerokosc * f));
+    const std::size_t wysokosc_pasa = (std::min(w_pasie, b.h) - 1) * f + 1;
     std::vector<std::int32_t> liczby;
     std::vector<double> wartosci;
     std::vector<GByte> m;
     if (calkowite)
-        przydziel(liczby, szerokosc * wierszy);
+        przydziel(liczby, szerokosc * wysokosc_pasa);
     else
-        przydziel(wartosci, szerokosc * wierszy);
+        przydziel(wartosci, szerokosc * wysokosc_pasa);
     if (maska)
-        przydziel(m, szerokosc * wierszy);
-    for (std::size_t r0 = 0; r0 < b.h; r0 += wierszy) {
+        przydziel(m, szerokosc * wysokosc_pasa);
+    for (std::size_t r0 = 0; r0 < b.h; r0 += w_pasie) {
+        const std::size_t wierszy = std::min(w_pasie, b.h - r0);
         const int x = static_cast<int>(b.x0 * f), y = static_cast<int>((b.y0 + r0) * f);
-        const int n = static_cast<int>(wierszy), W = static_cast<int>(szerokosc);
+        const int n = static_cast<int>((wierszy - 1) * f + 1), W = static_cast<int>(szerokosc);
         void* cel = calkowite ? static_cast<void*>(liczby.data()) : static_cast<void*>(wartosci.data());
         if (GDALRasterIO(pasmo_, GF_Read, x, y, W, n, cel, W, n, calkowite ? GDT_Int32 : GDT_Float64, 0, 0) !=
                 CE_None ||
             (maska && GDALRasterIO(maska, GF_Read, x, y, W, n, m.data(), W, n, GDT_Byte, 0, 0) != CE_None))
             blad.zglos(x, y, W, n);
         for (std::size_t r = 0; r < wierszy; ++r) {
-            const GByte* mr = maska ? m.data() + r * szerokosc : nullptr;
+            const std::size_t wiersz = r * f * szerokosc;
+            const GByte* mr = maska ? m.data() + wiersz : nullptr;
             if (calkowite) {
-                GDALCopyWords64(liczby.data() + r * szerokosc, GDT_Int32, static_cast<int>(f * sizeof(std::int32_t)),
+                GDALCopyWords64(liczby.data() + wiersz, GDT_Int32, static_cast<int>(f * sizeof(std::int32_t)),
                                 zapis.komorka(r0 + r, 0), GDT_Int32, sizeof(std::int32_t),
                                 static_cast<GPtrDiff_t>(b.w));
                 zapis.calkowite(r0 + r, 0, b.w, mr, f);
             } else {
-                double* w = wartosci.data() + r * szerokosc;
+                double* w = wartosci.data() + wiersz;
                 for (std::size_t c = 0; c < b.w; ++c)
                     w[c] = w[c * f];
                 zapis.podwojne(r0 + r, 0, b.w, w, mr, f);

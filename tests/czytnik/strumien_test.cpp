@@ -90,41 +90,54 @@ public:
 
 TEST_F(Strumien, TheFirstPictureIsTheFilesEveryKthCellAndABlockItsOwnCellsAtACornerTheMiddleAndAnEdge)
 {
-    wczytaj_mape(duzy());
-    const bloki_mapy& b = model.mapa.bloki;
-    ASSERT_TRUE(b.strumien());
-    EXPECT_EQ(kolumny, C);
-    EXPECT_EQ(wiersze, R);
-    ASSERT_EQ(b.krok_zgrubny, 8) << "about 1024 coarse points along the longer side";
-    const std::size_t K = static_cast<std::size_t>(b.krok_zgrubny);
-    for (std::size_t r = 0; r < R; r += K)
-        for (std::size_t c = 0; c < C; c += K) {
-            const double w = wartosc(static_cast<int>(c), static_cast<int>(r));
-            ASSERT_EQ(brak_danych(c + 1, r + 1), w == brak) << c << ", " << r;
+    struct przypadek {
+        std::size_t budzet;  // the map's memory budget (0: the machine's)
+        int krok;            // the grid's step it leaves
+        std::int32_t zgrubny;
+    };
+    for (const przypadek p : {przypadek{0, 1, 8}, {40u << 20, 2, 4}}) {
+        SCOPED_TRACE("every " + std::to_string(p.krok) + " cells");
+        testy::wyzeruj_model();
+        czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+        limit_pamieci_mapy = p.budzet;
+        wczytaj_mape(duzy());
+        const bloki_mapy& b = model.mapa.bloki;
+        ASSERT_TRUE(b.strumien());
+        const std::size_t f = static_cast<std::size_t>(p.krok);
+        const std::size_t kolumn = (C + f - 1) / f, wierszy = (R + f - 1) / f;
+        EXPECT_EQ(kolumny, static_cast<std::int32_t>(kolumn));
+        EXPECT_EQ(wiersze, static_cast<std::int32_t>(wierszy));
+        ASSERT_EQ(b.krok_zgrubny, p.zgrubny) << "about 1024 coarse points along the longer side";
+        // Point (c + 1, r + 1) of the grid holds the raster's cell (c f, r f).
+        const auto sprawdz = [&](std::size_t c, std::size_t r, const std::string& gdzie) {
+            const double w = wartosc(static_cast<int>(c * f), static_cast<int>(r * f));
+            ASSERT_EQ(brak_danych(c + 1, r + 1), w == brak) << gdzie << c << ", " << r;
             if (w != brak) {
-                ASSERT_EQ(wysokosci[c + 1][r + 1], w) << c << ", " << r;
+                ASSERT_EQ(wysokosci[c + 1][r + 1], w) << gdzie << c << ", " << r;
             }
+        };
+        const std::size_t K = static_cast<std::size_t>(b.krok_zgrubny);
+        for (std::size_t r = 0; r < wierszy; r += K)
+            for (std::size_t c = 0; c < kolumn; c += K)
+                sprawdz(c, r, "coarse ");
+        EXPECT_NE(czytnik::proces_czytnika(), 0) << "the reader stays while it streams";
+        // A corner, a block in the void's edge, the last block: partial both ways.
+        const std::uint32_t ostatni = static_cast<std::uint32_t>(b.kolumn * b.wierszy - 1);
+        const std::uint32_t w_srodku =
+            static_cast<std::uint32_t>(700 / f / static_cast<std::size_t>(b.bok) * static_cast<std::size_t>(b.kolumn) +
+                                       1000 / f / static_cast<std::size_t>(b.bok));
+        const std::vector<std::uint32_t> bloki{0, w_srodku, ostatni};
+        zadaj(bloki);
+        czekaj_na_bloki(bloki);
+        for (const std::uint32_t nr : bloki) {
+            const std::size_t x0 = nr % static_cast<std::uint32_t>(b.kolumn) * static_cast<std::size_t>(b.bok);
+            const std::size_t y0 = nr / static_cast<std::uint32_t>(b.kolumn) * static_cast<std::size_t>(b.bok);
+            for (std::size_t r = y0; r < std::min<std::size_t>(y0 + b.bok, wierszy); ++r)
+                for (std::size_t c = x0; c < std::min<std::size_t>(x0 + b.bok, kolumn); ++c)
+                    sprawdz(c, r, "block " + std::to_string(nr) + " at ");
         }
-    EXPECT_NE(czytnik::proces_czytnika(), 0) << "the reader stays while it streams";
-    // A corner, a block in the void's edge, the last block: partial both ways.
-    const std::uint32_t ostatni = static_cast<std::uint32_t>(b.kolumn * b.wierszy - 1);
-    const std::uint32_t w_srodku = static_cast<std::uint32_t>(700 / b.bok * b.kolumn + 1000 / b.bok);
-    const std::vector<std::uint32_t> bloki{0, w_srodku, ostatni};
-    zadaj(bloki);
-    czekaj_na_bloki(bloki);
-    for (const std::uint32_t nr : bloki) {
-        const std::size_t x0 = nr % static_cast<std::uint32_t>(b.kolumn) * static_cast<std::size_t>(b.bok);
-        const std::size_t y0 = nr / static_cast<std::uint32_t>(b.kolumn) * static_cast<std::size_t>(b.bok);
-        for (std::size_t r = y0; r < std::min<std::size_t>(y0 + b.bok, R); ++r)
-            for (std::size_t c = x0; c < std::min<std::size_t>(x0 + b.bok, C); ++c) {
-                const double w = wartosc(static_cast<int>(c), static_cast<int>(r));
-                ASSERT_EQ(brak_danych(c + 1, r + 1), w == brak) << "block " << nr << " at " << c << ", " << r;
-                if (w != brak) {
-                    ASSERT_EQ(wysokosci[c + 1][r + 1], w) << "block " << nr << " at " << c << ", " << r;
-                }
-            }
+        EXPECT_EQ(doczytywanie_teraz().wczytanych, 3u);
     }
-    EXPECT_EQ(doczytywanie_teraz().wczytanych, 3u);
 }
 
 TEST_F(Strumien, ALoadMidStreamEndsItAndNothingOfTheOldRasterReachesTheNewMap)
@@ -167,6 +180,33 @@ TEST_F(Strumien, AReaderThatDiesMidStreamIsTheFramesErrorAndTheMapStaysAsRead)
     EXPECT_EQ(model.mapa.bloki.stan[0], stan_bloku::wczytany);
     const testy::stan_modelu po = testy::stan();
     EXPECT_EQ(po.wartosci, przed.wartosci);
+}
+
+TEST_F(Strumien, EveryBlockOfA40000SquareRasterReadKeepsTheGridWithinItsBoundAndTheViewerUnderAGigabyte)
+{
+    // Sparse: its blocks read as zeros, so that it fits any disk.
+    const std::string sparse = (folder_ / "rzadki.tif").string();
+    testy::geotiff t(40000, 40000, GDT_Int16);
+    t.opcje = {"TILED=YES", "SPARSE_OK=TRUE"};
+    testy::zapisz_geotiff(sparse, t);
+    testy::wyzeruj_szczyt_pamieci();
+    wczytaj_mape(sparse);
+    const bloki_mapy& b = model.mapa.bloki;
+    ASSERT_TRUE(b.strumien());
+    EXPECT_LE(static_cast<double>(wysokosci.size()) * wysokosci.liczba_wierszy() * sizeof(std::int32_t),
+              512.0 * 1024 * 1024);
+    // All of it, as a view passing over every corner of it would ask.
+    std::uint32_t nastepny = 0;
+    const auto koniec = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (doczytywanie_teraz().wczytanych < b.stan.size()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), koniec) << doczytywanie_teraz().wczytanych << " blocks";
+        while (nastepny < b.stan.size() && doczytywanie.zadaj(nastepny))
+            model.mapa.bloki.stan[nastepny++] = stan_bloku::zadany;
+        doczytywanie.odbierz();
+    }
+    if (!testy::pod_sanitizerem) {
+        EXPECT_LT(testy::pamiec_procesu("VmHWM"), 1024.0 * 1024 * 1024) << "bytes";
+    }
 }
 
 TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
