@@ -15,7 +15,8 @@ void rozciagnij_zgrubna(mapa_terenu& mapa, const siatka_wysokosci& zgrubna, cons
 {
     if (krok < 1 || bok < 1 || mapa.kolumny < 1 || mapa.wiersze < 1)
         zglos_blad(kod_zakres);
-    const auto [k1, w1] = wymiary_siatki(mapa.kolumny, mapa.wiersze);
+    const std::pair<std::size_t, std::size_t> wymiary = wymiary_siatki(mapa.kolumny, mapa.wiersze);
+    const std::size_t k1 = wymiary.first, w1 = wymiary.second;
     const std::size_t K = static_cast<std::size_t>(krok);
     const std::size_t zk = zgrubna.size(), zw = zgrubna.liczba_wierszy();
     // Coarse cells over n cells: every K-th from the first.
@@ -23,7 +24,7 @@ void rozciagnij_zgrubna(mapa_terenu& mapa, const siatka_wysokosci& zgrubna, cons
     if (zk < 2 || zw < 2 || zk - 1 != komorek_zgrubnych(k1 - 1) || zw - 1 != komorek_zgrubnych(w1 - 1) ||
         (!braki.empty() && (braki.size() != zk || braki.liczba_wierszy() != zw)))
         zglos_blad(kod_zakres);
-    przydziel_albo_zglos([&, k1 = k1, w1 = w1] {
+    przydziel_albo_zglos([&] {
         mapa.wysokosci.zmien_wymiary(k1, w1);
         if (!braki.empty())
             mapa.brak_danych.zmien_wymiary(k1, w1);
