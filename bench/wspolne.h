@@ -63,8 +63,9 @@ public:
         const double grzbiet = 180.0 * (sin_c211_[c] * cos_r211_[r] + cos_c211_[c] * sin_r211_[r]);
         const double pagorki = 60.0 * (sin_c47_[c] * cos_r47_[r] - cos_c47_[c] * sin_r47_[r]);
         const auto szum =
-            szorstki_ ? static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25
-                      : 0;
+            szorstki_
+                ? static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25
+                : 0;
         return static_cast<std::int32_t>(450.0 + fala + std::abs(grzbiet) + pagorki) + szum;
     }
 

@@ -17,9 +17,9 @@ using namespace lawka_klatek;
 
 namespace {
 
-constexpr int klatki_ruchu = 40;       // a move's frames, its last at rest
-constexpr int klatki_spoczynku = 10;   // a view's frames once whole, or when nothing streams
-constexpr double obrot_ruchu = 72.0;   // the yaw a move turns, degrees
+constexpr int klatki_ruchu = 40;      // a move's frames, its last at rest
+constexpr int klatki_spoczynku = 10;  // a view's frames once whole, or when nothing streams
+constexpr double obrot_ruchu = 72.0;  // the yaw a move turns, degrees
 constexpr double pochylenie_celu = 45.0;
 constexpr double komorek_celu = 1500.0;  // the file's cells the eye is away from a view's point
 constexpr int klient_szer = 1920, klient_wys = 1080;
@@ -162,8 +162,8 @@ private:
         const chwila u_celu = mediana_ms(spoczynek);
         for (const auto& [k, klatka] : strumien_) {
             strumien_ms_.push_back({klatka.sciana * 1e3, klatka.procesor * 1e3});
-            po_ms_.push_back(k < klatki_ruchu - 1 ? chwila{powtorki_[k - 1].sciana * 1e3, powtorki_[k - 1].procesor * 1e3}
-                                                  : u_celu);
+            po_ms_.push_back(
+                k < klatki_ruchu - 1 ? chwila{powtorki_[k - 1].sciana * 1e3, powtorki_[k - 1].procesor * 1e3} : u_celu);
         }
     }
 
@@ -275,8 +275,8 @@ void tabela_strumienia(double sekundy)
         std::printf(" %.0f ms | %.0f + %.0f ms | %.2f× | %.2f× |", p.sciana, p.procesor, p.czytnik,
                     p.sciana / wzor->sciana, cpu / cpu_wzoru);
         std::string wyjscie;
-        const bool dobrze = uruchom_siebie(
-            {"--streamed-views", r.sciezka, std::to_string(r.bok), std::to_string(sekundy)}, wyjscie);
+        const bool dobrze =
+            uruchom_siebie({"--streamed-views", r.sciezka, std::to_string(r.bok), std::to_string(sekundy)}, wyjscie);
         double szczyt = 0, cpu_s = 0, cpu_po = 0, sciana_s = 0, sciana_po = 0;
         std::size_t blokow = 0, wczytanych = 0, klatek = 0;
         int n = 0;

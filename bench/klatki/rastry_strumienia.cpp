@@ -75,9 +75,9 @@ struct prostokat {
 // compressed on every core, BigTIFF.
 GDALDatasetH utworz_tiff(const std::string& sciezka, int bok, bool rzadki)
 {
-    const char* opcje[] = {"TILED=YES",      "BLOCKXSIZE=256",       "BLOCKYSIZE=256",
-                           "COMPRESS=DEFLATE", "PREDICTOR=2",          "NUM_THREADS=ALL_CPUS",
-                           "BIGTIFF=YES",    rzadki ? "SPARSE_OK=TRUE" : nullptr, nullptr};
+    const char* opcje[] = {"TILED=YES",   "BLOCKXSIZE=256",       "BLOCKYSIZE=256", "COMPRESS=DEFLATE",
+                           "PREDICTOR=2", "NUM_THREADS=ALL_CPUS", "BIGTIFF=YES",    rzadki ? "SPARSE_OK=TRUE" : nullptr,
+                           nullptr};
     GDALDatasetH z =
         GDALCreate(GDALGetDriverByName("GTiff"), sciezka.c_str(), bok, bok, 1, GDT_Int16, const_cast<char**>(opcje));
     if (!z)
@@ -108,8 +108,8 @@ void zapisz_prostokaty(GDALDatasetH z, int bok, const std::vector<prostokat>& pr
             for (int r = od; r < d; ++r)
                 for (int c = p.k0; c < p.k1; ++c)
                     bufor[i++] = static_cast<std::int16_t>(t(c + 1, r + 1));
-            if (GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, p.k0, od, szer, wys, bufor.data(), szer, wys,
-                             GDT_Int16, 0, 0) != CE_None)
+            if (GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, p.k0, od, szer, wys, bufor.data(), szer, wys, GDT_Int16,
+                             0, 0) != CE_None)
                 blad_gdal("writing the raster");
         }
     }
@@ -182,8 +182,8 @@ std::vector<raster_strumienia> przygotuj_rastry_strumienia()
         const char* plik;  // what the program is given, in it
     };
     const przepis przepisy[] = {
-        {"3601² GeoTIFF tile", "kafel-3601.tif", 3601,
-         [](const fs::path& p, int b) { zapisz_geotiff(p.string(), b); }, ""},
+        {"3601² GeoTIFF tile", "kafel-3601.tif", 3601, [](const fs::path& p, int b) { zapisz_geotiff(p.string(), b); },
+         ""},
         {"10801² mosaic of nine `.hgt` (`.vrt`)", "mozaika-10801", 10801,
          [](const fs::path& p, int) {
              fs::create_directories(p);

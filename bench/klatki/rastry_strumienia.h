@@ -9,11 +9,11 @@
 namespace lawka_klatek {
 
 struct raster_strumienia {
-    std::string opis;     // the table's name of it
-    std::string sciezka;  // what the program is given
-    int bok = 0;          // the file's cells on a side
-    double bajtow = 0;    // on the disk, every file of it
-    double sekundy = 0;   // how long writing it took
+    std::string opis;        // the table's name of it
+    std::string sciezka;     // what the program is given
+    int bok = 0;             // the file's cells on a side
+    double bajtow = 0;       // on the disk, every file of it
+    double sekundy = 0;      // how long writing it took
     bool z_pamieci = false;  // found whole in the cache, not written now
 };
 
