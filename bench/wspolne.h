@@ -34,21 +34,25 @@ inline std::uint64_t mieszaj(std::uint64_t x)
 
 // Long swells, ridges and small-scale roughness; mostly three-digit heights
 // with some negative and four-digit ones, as a real survey in metres has.
+// Stretched n times (every wave n times longer) and without the roughness,
+// it is a gentle terrain that compresses as a real one does, for the
+// rasters too big to be written otherwise.
 class teren {
 public:
-    explicit teren(int bok)
+    explicit teren(int bok, double rozciagniecie = 1.0, bool szorstki = true) : szorstki_(szorstki)
     {
+        const double n = rozciagniecie;
         for (int i = 0; i <= bok; ++i) {
-            sin_c613_.push_back(std::sin(i / 613.0));
-            cos_r457_.push_back(std::cos(i / 457.0));
-            sin_c211_.push_back(std::sin(i / 211.0));
-            cos_c211_.push_back(std::cos(i / 211.0));
-            sin_r211_.push_back(std::sin(2.0 * i / 211.0));
-            cos_r211_.push_back(std::cos(2.0 * i / 211.0));
-            sin_c47_.push_back(std::sin(3.0 * i / 47.0));
-            cos_c47_.push_back(std::cos(3.0 * i / 47.0));
-            sin_r47_.push_back(std::sin(i / 47.0));
-            cos_r47_.push_back(std::cos(i / 47.0));
+            sin_c613_.push_back(std::sin(i / (613.0 * n)));
+            cos_r457_.push_back(std::cos(i / (457.0 * n)));
+            sin_c211_.push_back(std::sin(i / (211.0 * n)));
+            cos_c211_.push_back(std::cos(i / (211.0 * n)));
+            sin_r211_.push_back(std::sin(2.0 * i / (211.0 * n)));
+            cos_r211_.push_back(std::cos(2.0 * i / (211.0 * n)));
+            sin_c47_.push_back(std::sin(3.0 * i / (47.0 * n)));
+            cos_c47_.push_back(std::cos(3.0 * i / (47.0 * n)));
+            sin_r47_.push_back(std::sin(i / (47.0 * n)));
+            cos_r47_.push_back(std::cos(i / (47.0 * n)));
         }
     }
 
@@ -59,11 +63,14 @@ public:
         const double grzbiet = 180.0 * (sin_c211_[c] * cos_r211_[r] + cos_c211_[c] * sin_r211_[r]);
         const double pagorki = 60.0 * (sin_c47_[c] * cos_r47_[r] - cos_c47_[c] * sin_r47_[r]);
         const auto szum =
-            static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25;
+            szorstki_
+                ? static_cast<int>(mieszaj(static_cast<std::uint64_t>(r) << 32 | static_cast<unsigned>(c)) % 51) - 25
+                : 0;
         return static_cast<std::int32_t>(450.0 + fala + std::abs(grzbiet) + pagorki) + szum;
     }
 
 private:
+    bool szorstki_;
     std::vector<double> sin_c613_, cos_r457_, sin_c211_, cos_c211_, sin_r211_, cos_r211_, sin_c47_, cos_c47_, sin_r47_,
         cos_r47_;
 };

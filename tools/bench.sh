@@ -6,7 +6,8 @@
 # maps, the frames of the turning view beside their floor, and whole turns.
 #   tools/bench.sh [loader side [runs]]
 #   tools/bench.sh --klatki [ARG...]   the frame benchmark alone, with its arguments
-#                                       (none, --start-up, or --frames 7 2049 ...)
+#                                       (none, --start-up, --frames 7 2049 ..., or
+#                                       --streamed [seconds])
 set -euo pipefail
 zrodla="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 budowa="${MELVAN_BENCH_DIR:-$zrodla/build-bench}"

@@ -26,6 +26,18 @@
 //                                         included, on the sample map SAMPLE,
 //                                         beside a bare clear and swap and
 //                                         the scene's floor, both clients
+//   bench_klatki --streamed [seconds]    streamed rasters (a 3601² tile, a
+//                                         10801² mosaic, a 40000² GeoTIFF
+//                                         with overviews, a sparse 100000²
+//                                         one, kept in $MELVAN_LAWKA_DANE or
+//                                         /var/tmp/melvan3d-lawka): the
+//                                         first picture, the viewer's peak
+//                                         memory, frames while blocks stream
+//                                         and the wait for full detail (at
+//                                         most seconds a view, default 30)
+//   bench_klatki --streamed-views RASTER SIDE SECONDS
+//                                         one raster's run of views (run by
+//                                         the streamed table)
 //   bench_klatki --write-map SIDE PATH    writes the benchmark's map of that
 //                                         side, for profiling a --start
 //
@@ -72,6 +84,12 @@ int main(int argc, char** argv)
 #ifdef MELVAN_GDAL
     if (opcja == "--raster-frames")
         return klatki_rastra(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, argc, argv);
+    if (opcja == "--streamed") {
+        tabela_strumienia(argc > 2 ? std::max(1.0, std::atof(argv[2])) : 30.0);
+        return 0;
+    }
+    if (opcja == "--streamed-views" && argc > 4)
+        return widoki_strumienia(argv[2], std::max(1, std::atoi(argv[3])), std::atof(argv[4]), argc, argv);
     if (opcja == "--lod-frames" && argc > 3)
         return klatki_szczegolow(std::max(1, std::atoi(argv[2])), argv[3], argc, argv);
 #endif

@@ -24,7 +24,24 @@ struct start {
     chwila pokazana;        // that frame swapped to the screen
     int klatki_terenu = 0;  // terrain frames drawn before it was shown
     double bufory_mib = 0;  // what the buffers held then
+    double czytnik = 0;     // the raster reader's CPU by then, seconds
 };
+
+// The CPU of the load's raster reader: a running one's own clock, else
+// what the last one reaped used; none for a text map.
+double procesor_czytnika()
+{
+#ifdef MELVAN_GDAL
+    clockid_t zegar_czytnika;
+    timespec t{};
+    if (const pid_t pid = czytnik::proces_czytnika();
+        pid > 0 && clock_getcpuclockid(pid, &zegar_czytnika) == 0 && clock_gettime(zegar_czytnika, &t) == 0)
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return czytnik::zuzycie_ostatniego().procesor;
+#else
+    return 0;
+#endif
+}
 
 // Up to the first buffer swap of a frame with the terrain in it, as main
 // runs the program; then the moments go to the standard output and the
@@ -76,10 +93,10 @@ int pierwsza_klatka(const char* mapa, int argc, char** argv)
         if (s.klatki_terenu == 0)
             return;
         s.pokazana = teraz();
-        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %.3f\n", s.aplikacja.sciana,
+        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %.3f %.6f\n", s.aplikacja.sciana,
                     s.aplikacja.procesor, s.okno.sciana, s.okno.procesor, s.rysowanie.sciana, s.rysowanie.procesor,
                     s.narysowana.sciana, s.narysowana.procesor, s.pokazana.sciana, s.pokazana.procesor, s.klatki_terenu,
-                    s.bufory_mib);
+                    s.bufory_mib, procesor_czytnika());
         std::fflush(stdout);
         std::_Exit(0);
     });
@@ -112,7 +129,8 @@ bool zmierz_start(const std::string& mapa, start& wynik)
         p = dalej;
     }
     s.klatki_terenu = static_cast<int>(std::strtol(p, &dalej, 10));
-    s.bufory_mib = std::strtod(dalej, nullptr);
+    s.bufory_mib = std::strtod(dalej, &dalej);
+    s.czytnik = std::strtod(dalej, nullptr);
     if (s.klatki_terenu == 0)
         return false;
     wynik = s;
@@ -257,6 +275,15 @@ void porownaj_z_f3d(const std::vector<std::pair<mapa_startu, chwila>>& nasze, in
 }
 
 }  // namespace
+
+bool zmierz_pierwszy_obraz(const std::string& mapa, pierwszy_obraz& wynik)
+{
+    start s;
+    if (!zmierz_start(mapa, s))
+        return false;
+    wynik = {s.pokazana.sciana * 1e3, s.pokazana.procesor * 1e3, s.czytnik * 1e3};
+    return true;
+}
 
 void tabela_startu(const std::vector<int>& boki)
 {
