@@ -272,9 +272,12 @@ obiekty::mapa_rastra czytaj_zgrubnie(GDALDatasetH zbior, GDALRasterBandH pasmo, 
     zapis_komorek zapis(nowa, czy_brak, o.typ);
     const blad_odczytu blad(kafle, nazwa, o.krok_mapy / o.krok, C, R);
     // A mosaic's blocks are its own, not its tiles': read by rows, each
-    // tile reads only the rows taken.
+    // tile reads only the rows taken. A tiled GeoTIFF's row of blocks is
+    // decoded once, on every core, for its first row taken, and its next
+    // rows taken come from GDAL's cache.
     const char* sterownik = GDALGetDriverShortName(GDALGetDatasetDriver(zbior));
-    if (sterownik && std::string_view(sterownik) == "VRT" && o.krok > 1)
+    const std::string_view jaki = sterownik ? sterownik : "";
+    if (o.krok > 1 && (jaki == "VRT" || (jaki == "GTiff" && o.blok_x < o.C)))
         czytaj_wierszami(o, zapis, blad);
     else
         czytaj_blokami(o, zapis, blad);

@@ -228,7 +228,8 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
 }
 
 // A streamed raster's blocks read since the last frame: the tiles over
-// them are measured again when next in view.
+// them, drawn coarse from the heights before, are measured and built again
+// when next in view.
 void zmierz_wczytane(const zakres_rysowania& z)
 {
     odcinki_klatki& k = bufory.klatka;
@@ -247,8 +248,11 @@ void zmierz_wczytane(const zakres_rysowania& z)
         const auto [p0, p1] = komorki(1 + by * b.bok, (by + 1) * b.bok, k.wysokosc, k.pasow);
         const auto [k0, k1] = komorki(1 + bx * b.bok, (bx + 1) * b.bok, k.szerokosc, k.w_pasie);
         for (std::int64_t pas = p0; pas <= p1; ++pas)
-            for (std::int64_t kol = k0; kol <= k1; ++kol)
-                k.platy[static_cast<std::size_t>(pas * k.w_pasie + kol)].wysokosci_znane = false;
+            for (std::int64_t kol = k0; kol <= k1; ++kol) {
+                const auto nr_platu = static_cast<std::size_t>(pas * k.w_pasie + kol);
+                k.platy[nr_platu].wysokosci_znane = false;
+                zwolnij_plat(k, nr_platu);
+            }
     }
 }
 

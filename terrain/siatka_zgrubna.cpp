@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #include "obiekty.h"
@@ -34,23 +37,42 @@ void rozciagnij_zgrubna(mapa_terenu& mapa, const siatka_wysokosci& zgrubna, cons
     });
     // Point p (from 1) holds cell p - 1; the coarse point nearest it.
     const auto zgrubny = [K](std::size_t p, std::size_t n) { return std::min((p - 1 + K / 2) / K, n - 2) + 1; };
-    for (std::size_t r = 1; r < w1; ++r) {
-        std::int32_t* cel = mapa.wysokosci.wiersz(r);
-        const std::size_t zr = zgrubny(r, zw);
-        if (r > 1 && zgrubny(r - 1, zw) == zr) {
-            std::memcpy(cel + 1, mapa.wysokosci.wiersz(r - 1) + 1, (k1 - 1) * sizeof(std::int32_t));
-            continue;
+    // Rows od .. do_ - 1; a row of the same coarse row as the one before
+    // copied from it.
+    const auto wiersze = [&](std::size_t od, std::size_t do_) {
+        for (std::size_t r = od; r < do_; ++r) {
+            std::int32_t* cel = mapa.wysokosci.wiersz(r);
+            const std::size_t zr = zgrubny(r, zw);
+            if (r > od && zgrubny(r - 1, zw) == zr) {
+                std::memcpy(cel + 1, mapa.wysokosci.wiersz(r - 1) + 1, (k1 - 1) * sizeof(std::int32_t));
+                continue;
+            }
+            const std::int32_t* zrodlo = zgrubna.wiersz(zr);
+            for (std::size_t c = 1; c < k1;) {
+                const std::size_t zc = zgrubny(c, zk);
+                std::size_t koniec = c + 1;
+                while (koniec < k1 && zgrubny(koniec, zk) == zc)
+                    ++koniec;
+                std::fill(cel + c, cel + koniec, zrodlo[zc]);
+                c = koniec;
+            }
         }
-        const std::int32_t* zrodlo = zgrubna.wiersz(zr);
-        for (std::size_t c = 1; c < k1;) {
-            const std::size_t zc = zgrubny(c, zk);
-            std::size_t koniec = c + 1;
-            while (koniec < k1 && zgrubny(koniec, zk) == zc)
-                ++koniec;
-            std::fill(cel + c, cel + koniec, zrodlo[zc]);
-            c = koniec;
-        }
+    };
+    // The grid's pages are first touched here, and the system clears each
+    // as it is: on several threads, a share of the rows each.
+    const std::size_t watkow = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t na_watek = (w1 - 1 + watkow - 1) / watkow;
+    std::vector<std::thread> pomocnicy;
+    try {
+        for (std::size_t w = 1; w < watkow && 1 + w * na_watek < w1; ++w)
+            pomocnicy.emplace_back(wiersze, 1 + w * na_watek, std::min(w1, 1 + (w + 1) * na_watek));
+    } catch (const std::system_error&) {
+        // No thread to be had: the rows not handed out are this one's.
     }
+    wiersze(1, std::min(w1, 1 + na_watek));
+    wiersze(std::min(w1, 1 + (pomocnicy.size() + 1) * na_watek), w1);
+    for (std::thread& t : pomocnicy)
+        t.join();
     // The points whose nearest coarse point is z, of n coarse points, the
     // grid's being 1 .. ostatni.
     const auto zakres = [K](std::size_t z, std::size_t n, std::size_t ostatni) {

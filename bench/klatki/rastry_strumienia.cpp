@@ -123,23 +123,31 @@ void zamknij(GDALDatasetH z, const std::string& sciezka)
         blad_gdal("closing " + sciezka);
 }
 
-// 40000², its overviews of 2 to 128 inside, built by GDAL, nearest cell.
-void zapisz_z_przegladami(const std::string& sciezka, int bok)
+// Overviews of 2 to 128 inside the file, built by GDAL, nearest cell; a
+// sparse file's left sparse where they hold nothing.
+void dodaj_przeglady(const std::string& sciezka)
 {
-    GDALDatasetH z = utworz_tiff(sciezka, bok, false);
-    zapisz_prostokaty(z, bok, {{0, bok, 0, bok}});
-    zamknij(z, sciezka);
     const char* otwarcie[] = {"NUM_THREADS=ALL_CPUS", nullptr};
-    z = GDALOpenEx(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE, nullptr, otwarcie, nullptr);
+    GDALDatasetH z = GDALOpenEx(sciezka.c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE, nullptr, otwarcie, nullptr);
     if (!z)
         blad_gdal("cannot open " + sciezka);
     CPLSetConfigOption("COMPRESS_OVERVIEW", "DEFLATE");
     CPLSetConfigOption("PREDICTOR_OVERVIEW", "2");
     CPLSetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
+    CPLSetConfigOption("SPARSE_OK_OVERVIEW", "ON");
     int czynniki[] = {2, 4, 8, 16, 32, 64, 128};
     if (GDALBuildOverviews(z, "NEAREST", 7, czynniki, 0, nullptr, nullptr, nullptr) != CE_None)
         blad_gdal("overviews of " + sciezka);
     zamknij(z, sciezka);
+}
+
+// 40000², its overviews inside.
+void zapisz_z_przegladami(const std::string& sciezka, int bok)
+{
+    GDALDatasetH z = utworz_tiff(sciezka, bok, false);
+    zapisz_prostokaty(z, bok, {{0, bok, 0, bok}});
+    zamknij(z, sciezka);
+    dodaj_przeglady(sciezka);
 }
 
 // 100000², sparse: a cross 8192 wide through the middle and a 4096² patch
@@ -194,6 +202,12 @@ std::vector<raster_strumienia> przygotuj_rastry_strumienia()
          [](const fs::path& p, int b) { zapisz_z_przegladami(p.string(), b); }, ""},
         {"100000² tiled, sparse, no overviews", "rzadki-100000.tif", 100000,
          [](const fs::path& p, int b) { zapisz_rzadki(p.string(), b); }, ""},
+        {"100000² tiled, sparse, overviews 2–128", "rzadki-przeglady-100000.tif", 100000,
+         [](const fs::path& p, int b) {
+             zapisz_rzadki(p.string(), b);
+             dodaj_przeglady(p.string());
+         },
+         ""},
     };
     std::vector<raster_strumienia> rastry;
     for (const przepis& p : przepisy) {

@@ -22,7 +22,8 @@ std::string folder_rastrow_strumienia();
 
 // A 3601² GeoTIFF tile, a 10801² mosaic of nine SRTM tiles, a 40000²
 // DEFLATE tiled GeoTIFF with its overviews inside and a sparse 100000²
-// tiled GeoTIFF, each written unless the cache holds it whole.
+// tiled GeoTIFF without and with them, each written unless the cache holds
+// it whole.
 std::vector<raster_strumienia> przygotuj_rastry_strumienia();
 
 }  // namespace lawka_klatek
