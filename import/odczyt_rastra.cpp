@@ -189,6 +189,17 @@ GDALRasterBandH pasmo_zbioru(const GDALDatasetUniquePtr& zbior, const std::strin
 
 namespace {
 
+// The grid o reads into, built aside: the model's own is replaced only
+// once nothing can fail any more.
+obiekty::siatka_wysokosci siatka_odczytu(const odczyt& o)
+{
+    const auto [k1, w1] =
+        obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn), static_cast<std::int32_t>(o.wierszy));
+    obiekty::siatka_wysokosci nowa;
+    obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] { nowa.zmien_wymiary(k1, w1); });
+    return nowa;
+}
+
 // The map of the cells read by o into nowa with zapis: kolumn x wierszy
 // points of the raster's cells every krok_mapy, the cell's size from the
 // dataset.
@@ -238,13 +249,7 @@ obiekty::mapa_rastra czytaj_zbior(otwarty_raster raster, const std::string& nazw
     const int C = zbior->GetRasterXSize();
     const int R = zbior->GetRasterYSize();
     const odczyt o = wybierz_odczyt(pasmo, C, R);
-    const auto [k1, w1] =
-        obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn), static_cast<std::int32_t>(o.wierszy));
-
-    // The new grid is built aside; the model's own is replaced only once
-    // nothing can fail any more.
-    obiekty::siatka_wysokosci nowa;
-    obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] { nowa.zmien_wymiary(k1, w1); });
+    obiekty::siatka_wysokosci nowa = siatka_odczytu(o);
     // The nodata value is the overview's own where one is read.
     const wartosc_braku czy_brak(o.pasmo);
     zapis_komorek zapis(nowa, czy_brak, o.typ);
@@ -264,10 +269,7 @@ obiekty::mapa_rastra czytaj_zgrubnie(GDALDatasetH zbior, GDALRasterBandH pasmo, 
 {
     const int C = GDALGetRasterBandXSize(pasmo), R = GDALGetRasterBandYSize(pasmo);
     const odczyt o = najlepszy_podglad(pasmo, C, R, plan.krok_mapy * plan.krok_zgrubny);
-    const auto [k1, w1] =
-        obiekty::wymiary_siatki(static_cast<std::int32_t>(o.kolumn), static_cast<std::int32_t>(o.wierszy));
-    obiekty::siatka_wysokosci nowa;
-    obiekty::przydziel_albo_zglos([&, k1 = k1, w1 = w1] { nowa.zmien_wymiary(k1, w1); });
+    obiekty::siatka_wysokosci nowa = siatka_odczytu(o);
     const wartosc_braku czy_brak(o.pasmo);
     zapis_komorek zapis(nowa, czy_brak, o.typ);
     const blad_odczytu blad(kafle, nazwa, o.krok_mapy / o.krok, C, R);

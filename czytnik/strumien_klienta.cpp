@@ -1,0 +1,140 @@
+// The viewer's side of a raster streamed: the reader kept from the first
+// picture on, asked for the blocks the frames wait for, its rows checked
+// and written into the model's grid as they arrive, never waited for.
+
+#include "strumien_klienta.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "obiekty.h"
+#include "protokol.h"
+
+namespace czytnik::wewnetrzne {
+
+namespace {
+
+// The reader of the raster streamed, from its first picture on; its
+// blocks asked for and not yet whole, each with the rows it has.
+constexpr std::size_t najwiecej_w_drodze = 8;
+// What one frame takes at most, so that no frame waits for the socket.
+constexpr int najwiecej_pakietow_na_klatke = 256;
+struct strumien_czytnika {
+    std::unique_ptr<sesja> s;
+    std::string nazwa;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> w_drodze;  // block, rows come
+};
+strumien_czytnika strumien;
+
+void zakoncz_strumien()
+{
+    strumien = {};
+    obiekty::doczytywanie = {};
+    // What was asked for will not come: asked for again by the next stream
+    // of the map, if any.
+    for (obiekty::stan_bloku& st : obiekty::model.mapa.bloki.stan)
+        if (st == obiekty::stan_bloku::zadany)
+            st = obiekty::stan_bloku::zgrubny;
+}
+
+[[noreturn]] void zla_odpowiedz_strumienia()
+{
+    const std::string nazwa = strumien.nazwa;
+    zakoncz_strumien();
+    zla_odpowiedz(nazwa);
+}
+
+bool zadaj_blok(std::uint32_t nr)
+{
+    if (!strumien.s || strumien.w_drodze.size() >= najwiecej_w_drodze)
+        return false;
+    try {
+        if (!strumien.s->wyslij_teraz(wiadomosc(rodzaj::blok).dodaj(nr), strumien.nazwa))
+            return false;
+    } catch (...) {
+        zakoncz_strumien();
+        throw;
+    }
+    strumien.w_drodze.emplace_back(nr, 0);
+    return true;
+}
+
+// Rows of a block into the model's grid, checked against what was asked for.
+void przyjmij_komorki(wiadomosc& w)
+{
+    const obiekty::bloki_mapy& b = obiekty::model.mapa.bloki;
+    const auto nr = w.wez<std::uint32_t>(), r0 = w.wez<std::uint32_t>(), n = w.wez<std::uint32_t>();
+    auto gdzie = std::find_if(strumien.w_drodze.begin(), strumien.w_drodze.end(),
+                              [&](const auto& p) { return nr && p.first == *nr; });
+    if (!b.strumien() || !nr || !r0 || !n || gdzie == strumien.w_drodze.end() || *r0 != gdzie->second || *n == 0)
+        zla_odpowiedz_strumienia();
+    const std::size_t B = static_cast<std::size_t>(b.bok);
+    const std::size_t x0 = *nr % static_cast<std::size_t>(b.kolumn) * B;
+    const std::size_t y0 = *nr / static_cast<std::size_t>(b.kolumn) * B;
+    obiekty::siatka_wysokosci& siatka = obiekty::wysokosci;
+    const std::size_t szer = std::min(B, siatka.size() - 1 - x0), wys = std::min(B, siatka.liczba_wierszy() - 1 - y0);
+    std::size_t bajtow = 0;
+    const unsigned char* p = w.reszta(bajtow);
+    if (*n > wys - *r0 || bajtow != static_cast<std::size_t>(*n) * szer * (sizeof(std::int32_t) + 1))
+        zla_odpowiedz_strumienia();
+    const unsigned char* braki = p + static_cast<std::size_t>(*n) * szer * sizeof(std::int32_t);
+    bool jest_brak = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*n) * szer; ++i)
+        jest_brak |= braki[i] != 0;
+    obiekty::maska_brakow& maska = obiekty::brak_danych;
+    if (jest_brak && maska.empty())
+        obiekty::przydziel_albo_zglos([&] { maska.zmien_wymiary(siatka.size(), siatka.liczba_wierszy()); });
+    for (std::size_t r = 0; r < *n; ++r) {
+        const std::size_t wiersz = y0 + *r0 + r + 1;
+        std::memcpy(siatka.wiersz(wiersz) + x0 + 1, p + r * szer * sizeof(std::int32_t), szer * sizeof(std::int32_t));
+        if (!maska.empty())
+            for (std::size_t c = 0; c < szer; ++c)
+                maska.ustaw(x0 + 1 + c, wiersz, braki[r * szer + c] != 0);
+    }
+    gdzie->second += *n;
+    if (gdzie->second == wys) {
+        strumien.w_drodze.erase(gdzie);
+        obiekty::blok_wczytany(*nr);
+    }
+}
+
+void odbierz_bloki()
+{
+    for (int i = 0; i < najwiecej_pakietow_na_klatke && strumien.s; ++i) {
+        wiadomosc w;
+        try {
+            if (strumien.s->odbierz_teraz(w, strumien.nazwa) == 0)
+                return;
+        } catch (...) {
+            zakoncz_strumien();
+            throw;
+        }
+        switch (w.jaka()) {
+        case rodzaj::postep: break;
+        case rodzaj::komorki: przyjmij_komorki(w); break;
+        case rodzaj::blad: {
+            const auto kod = w.wez<std::int32_t>();
+            const auto tekst = w.wez_tekst(najdluzszy_tekst);
+            if (!kod || !tekst)
+                zla_odpowiedz_strumienia();
+            zakoncz_strumien();
+            throw obiekty::blad_mapy(*kod, *tekst);
+        }
+        default: zla_odpowiedz_strumienia();
+        }
+    }
+}
+
+}  // namespace
+
+void zacznij_strumien(std::unique_ptr<sesja> s, const std::string& nazwa)
+{
+    strumien = {std::move(s), nazwa, {}};
+    obiekty::doczytywanie = {&zadaj_blok, &odbierz_bloki, &zakoncz_strumien};
+}
+
+pid_t proces_strumienia() { return strumien.s ? strumien.s->pid() : 0; }
+
+}  // namespace czytnik::wewnetrzne
