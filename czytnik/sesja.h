@@ -31,7 +31,6 @@ extern char** environ;
 
 namespace czytnik::wewnetrzne {
 
-
 // While the reader works, the progress hook is told at least this often.
 inline constexpr int odstep_postepu_ms = 50;
 // A reader killed is waited for this long; one the kernel still holds
@@ -97,7 +96,10 @@ inline std::string opis_konca(int status)
     obiekty::zglos_blad(obiekty::kod_awaria_czytnika, nazwa + " (" + przyczyna + ")");
 }
 
-[[noreturn]] inline void zla_odpowiedz(const std::string& nazwa) { obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa); }
+[[noreturn]] inline void zla_odpowiedz(const std::string& nazwa)
+{
+    obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
+}
 
 // Keeps the viewer's events running while it waits: a stopped load throws.
 inline void postep_czeka()

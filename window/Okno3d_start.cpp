@@ -129,6 +129,9 @@ void TOpenGL::closeEvent(QCloseEvent* zdarzenie)
         return;
     }
     QMainWindow::closeEvent(zdarzenie);
+    // A raster still streaming is read for this window alone.
+    if (zdarzenie->isAccepted() && obiekty::doczytywanie.zakoncz)
+        obiekty::doczytywanie.zakoncz();
 }
 
 void TOpenGL::AutoRunTimer()

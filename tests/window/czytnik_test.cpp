@@ -4,6 +4,7 @@
 // gives a picture or "Out of memory", never an abort or a hang.
 
 #include "Okno3d.h"
+#include "Powierzchnia.h"
 #include "klient.h"
 #include "obiekty.h"
 #include "pomocnicze.h"
@@ -121,6 +122,37 @@ private slots:
         // The window goes on drawing, and no box was shown for the stop.
         QVERIFY(klatki.wait(czekaj_ms));
         QVERIFY(bledy.okna.isEmpty());
+    }
+
+    void zamkniete_okno_konczy_strumien()
+    {
+        // Past what is read whole: streamed, its reader kept while the window
+        // is open and asked for blocks as the view comes nearer.
+        const QString sciezka = folder_.filePath(QStringLiteral("strumien.tif"));
+        zapisz_geotiff(sciezka, 4097, false);
+        pid_t czytnik = 0;
+        {
+            OknoTestowe okno;
+            pokaz_i_czekaj(okno);
+            QSignalSpy klatki(&okno, &TOpenGL::narysowano_klatke);
+            ObserwatorBledow bledy;
+            okno.wybierz_plik_mapy = [&] { return QStringList{sciezka}; };
+            wybierz(okno, "Otwrzmapcyfrow1");
+            QTRY_VERIFY_WITH_TIMEOUT(klatki.count() > 2, czekaj_ms);
+            QVERIFY(obiekty::model.mapa.bloki.strumien());
+            czytnik = czytnik::proces_czytnika();
+            QVERIFY(proces_istnieje(czytnik));
+            for (int i = 0; i < 80 && obiekty::doczytywanie_teraz().wczytanych == 0; ++i) {
+                QTest::keyClick(powierzchnia(okno), '+');
+                QTest::qWait(50);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(obiekty::doczytywanie_teraz().wczytanych > 0, czekaj_ms);
+            QVERIFY(bledy.okna.isEmpty());
+            okno.close();
+            QVERIFY(!obiekty::doczytywanie.odbierz);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!proces_istnieje(czytnik), czekaj_ms);
+        QCOMPARE(czytnik::proces_czytnika(), 0);
     }
 
     // Run with the address space lowered before the application started
