@@ -209,15 +209,15 @@ TEST_F(Strumien, EveryBlockOfA40000SquareRasterReadKeepsTheGridWithinItsBoundAnd
     }
 }
 
-TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
+// The raster's two halves as tiles of one mosaic, one above the other.
+std::vector<std::string> zapisz_kafle(const fs::path& folder)
 {
-    // Two tiles of one mosaic; the second spoilt after the first picture.
-    const fs::path folder = folder_ / "kafle";
     fs::create_directories(folder);
     std::vector<std::string> kafle;
     for (int i = 0; i < 2; ++i) {
         testy::geotiff t(C, R / 2, GDT_Int16);
         t.wartosc = [i](int c, int r) { return wartosc(c, r + i * (R / 2)); };
+        t.brak = brak;
         t.komorka = 30.0;
         t.epsg = 32634;
         t.polnoc = 5600000 - 30.0 * (R / 2) * i;
@@ -226,6 +226,34 @@ TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
         kafle.push_back((folder / ("kafel" + std::to_string(i) + ".tif")).string());
         testy::zapisz_geotiff(kafle.back(), t);
     }
+    return kafle;
+}
+
+TEST_F(Strumien, ABlockAcrossTwoTilesOfAMosaicHoldsTheCellsOfBoth)
+{
+    wczytaj_mapy(zapisz_kafle(folder_ / "mozaika"));
+    const bloki_mapy& b = model.mapa.bloki;
+    ASSERT_TRUE(b.strumien());
+    // Row R / 2 starts the second tile: the block over it, in the middle.
+    const std::size_t by = (R / 2) / static_cast<std::size_t>(b.bok), bx = 1000 / static_cast<std::size_t>(b.bok);
+    ASSERT_NE((R / 2) % b.bok, 0) << "the tiles' edge should cross the block";
+    const auto nr = static_cast<std::uint32_t>(by * static_cast<std::size_t>(b.kolumn) + bx);
+    zadaj({nr});
+    czekaj_na_bloki({nr});
+    for (std::size_t r = by * b.bok; r < (by + 1) * b.bok; ++r)
+        for (std::size_t c = bx * b.bok; c < (bx + 1) * b.bok; ++c) {
+            const double w = wartosc(static_cast<int>(c), static_cast<int>(r));
+            ASSERT_EQ(brak_danych(c + 1, r + 1), w == brak) << c << ", " << r;
+            if (w != brak) {
+                ASSERT_EQ(wysokosci[c + 1][r + 1], w) << c << ", " << r;
+            }
+        }
+}
+
+TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
+{
+    // Two tiles of one mosaic; the second spoilt after the first picture.
+    const std::vector<std::string> kafle = zapisz_kafle(folder_ / "kafle");
     wczytaj_mapy(kafle);
     const bloki_mapy& b = model.mapa.bloki;
     ASSERT_TRUE(b.strumien());
