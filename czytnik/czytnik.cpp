@@ -150,6 +150,7 @@ void wyslij_spakowana(const std::string& nazwa)
 // Block nr of the raster streamed, its rows in as few packets as hold them.
 void wyslij_blok(std::uint32_t nr)
 {
+    // Its buffers kept from one block to the next.
     static import_rastra::komorki_bloku b;
     import_rastra::czytaj_blok(*strumien, nr, b);
     constexpr std::size_t naglowek = 3 * sizeof(std::uint32_t);

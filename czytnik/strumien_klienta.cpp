@@ -16,11 +16,15 @@ namespace czytnik::wewnetrzne {
 
 namespace {
 
-// The reader of the raster streamed, from its first picture on; its
-// blocks asked for and not yet whole, each with the rows it has.
+// Blocks on their way at most: enough to keep the reader busy between two
+// frames, few enough that a view come to rest is read before what was
+// asked for on the way there.
 constexpr std::size_t najwiecej_w_drodze = 8;
 // What one frame takes at most, so that no frame waits for the socket.
 constexpr int najwiecej_pakietow_na_klatke = 256;
+
+// The reader of the raster streamed, from its first picture on; its
+// blocks asked for and not yet whole, each with the rows it has.
 struct strumien_czytnika {
     std::unique_ptr<sesja> s;
     std::string nazwa;
@@ -113,7 +117,13 @@ void odbierz_bloki()
         }
         switch (w.jaka()) {
         case rodzaj::postep: break;
-        case rodzaj::komorki: przyjmij_komorki(w); break;
+        case rodzaj::komorki: try { przyjmij_komorki(w);
+            } catch (...) {
+                // No room for the mask a block needs: the stream ends with it.
+                zakoncz_strumien();
+                throw;
+            }
+            break;
         case rodzaj::blad: {
             const auto kod = w.wez<std::int32_t>();
             const auto tekst = w.wez_tekst(najdluzszy_tekst);
