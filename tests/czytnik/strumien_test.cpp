@@ -273,4 +273,41 @@ TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
     EXPECT_FALSE(doczytywanie.odbierz);
 }
 
+TEST_F(Strumien, AReaderThatSendsOtherThanWasAskedEndsTheStreamWithAReadErrorAndWritesNothing)
+{
+    // The stand-in streams a 64 x 64 raster, cell (c, r) of height 100 c + r,
+    // breaking its blocks as the file's name says.
+    for (const char* jak : {"inny_blok", "wiersze_nie_po_kolei", "za_wiele_wierszy", "krotszy", "nieznany_rodzaj"}) {
+        SCOPED_TRACE(jak);
+        testy::wyzeruj_model();
+        czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
+        wczytaj_mape(pliki.zapisz(std::string(jak) + ".tif", "x"));
+        ASSERT_TRUE(model.mapa.bloki.strumien());
+        ASSERT_EQ(kolumny, 64);
+        const testy::stan_modelu przed = testy::stan();
+        zadaj({5});
+        try {
+            for (int i = 0; i < 10000 && doczytywanie.odbierz; ++i) {
+                doczytywanie.odbierz();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            FAIL() << "taken";
+        } catch (const blad_mapy& b) {
+            EXPECT_EQ(b.kod(), kod_blad_odczytu) << b.what();
+        }
+        EXPECT_FALSE(doczytywanie.odbierz);
+        EXPECT_EQ(testy::stan(), przed);
+        EXPECT_EQ(model.mapa.bloki.stan[5], stan_bloku::zgrubny);
+    }
+    // Sent as the reader sends it, the block is taken.
+    testy::wyzeruj_model();
+    czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
+    wczytaj_mape(pliki.zapisz("dobry.tif", "x"));
+    zadaj({5});
+    czekaj_na_bloki({5});
+    for (std::size_t r = 16; r < 32; ++r)
+        for (std::size_t c = 16; c < 32; ++c)
+            ASSERT_EQ(wysokosci[c + 1][r + 1], static_cast<std::int32_t>(c * 100 + r)) << c << ", " << r;
+}
+
 }  // namespace
