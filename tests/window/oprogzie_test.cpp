@@ -137,6 +137,18 @@ private slots:
         QVERIFY(okno.isHidden());
 
         const auto pokaz = [&] {
+            // The window manager may still be placing the main window on a
+            // busy machine: it is centred over where the main window stays.
+            QRect przed;
+            int bez_zmiany = 0;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QRect teraz = glowne.frameGeometry();
+                    bez_zmiany = teraz == przed ? bez_zmiany + 1 : 0;
+                    przed = teraz;
+                    return bez_zmiany >= 5;
+                }(),
+                czekaj_ms);
             wybierz(glowne, "Oprogramie1");
             QVERIFY(QTest::qWaitForWindowExposed(&okno, czekaj_ms));
             QCOMPARE(okno.Label4->text(), wersja);
