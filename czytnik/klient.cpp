@@ -85,7 +85,9 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
         zla_odpowiedz(nazwa);
     // The grid's size and the budget, as for any new grid; a streamed
     // raster's is its coarse grid's, every krok-th point.
-    const auto zgrubnie = [&](std::int32_t n) { return strumien ? (n + *krok - 1) / *krok : n; };
+    const auto zgrubnie = [&](std::int32_t n) {
+        return strumien ? static_cast<std::int32_t>((std::int64_t{n} + *krok - 1) / *krok) : n;
+    };
     const auto [k1, w1] = obiekty::wymiary_siatki(zgrubnie(*kolumny), zgrubnie(*wiersze));
     if (*k != k1 || *r != w1 || !((*mk == 0 && *mr == 0) || (*mk == k1 && *mr == w1)))
         zla_odpowiedz(nazwa);

@@ -31,7 +31,9 @@ void wyslij_lub_zakoncz(const wiadomosc& w, int fd = -1)
 // The file's height at cell (c, r), as the viewer should hold it.
 std::int32_t wysokosc(std::size_t c, std::size_t r) { return static_cast<std::int32_t>(c * 100 + r); }
 
-void wyslij_raster()
+// The raster, or where jak is "ogromny" one that says it has the most
+// columns and rows a 32-bit count holds.
+void wyslij_raster(const std::string& jak)
 {
     const std::size_t n = (bok + krok - 1) / krok + 1;
     obiekty::siatka_wysokosci zgrubna;
@@ -40,7 +42,8 @@ void wyslij_raster()
         for (std::size_t c = 1; c < n; ++c)
             zgrubna[c][r] = wysokosc((c - 1) * krok, (r - 1) * krok);
     wiadomosc w(rodzaj::raster);
-    w.dodaj(bok).dodaj(bok).dodaj(1.0).dodaj(0.0).dodaj(4.0).dodaj(1.0);
+    const std::int32_t wymiar = jak == "ogromny" ? 2147483647 : bok;
+    w.dodaj(wymiar).dodaj(wymiar).dodaj(1.0).dodaj(0.0).dodaj(4.0).dodaj(1.0);
     w.dodaj(obiekty::pasma_wysokosci{-1, 0, 0, 1000, 1000, 3000, 3000, 7000});
     w.dodaj(static_cast<std::uint64_t>(n)).dodaj(static_cast<std::uint64_t>(n));
     w.dodaj(std::uint64_t{0}).dodaj(std::uint64_t{0});
@@ -83,6 +86,13 @@ void wyslij_blok(std::uint32_t nr, const std::string& jak)
     }
 }
 
+// The way to break the answers: the name's last part, before ".tif".
+std::string jak(const std::string& nazwa)
+{
+    const std::size_t ukosnik = nazwa.rfind('/') + 1;
+    return nazwa.size() >= ukosnik + 4 ? nazwa.substr(ukosnik, nazwa.size() - ukosnik - 4) : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char**)
@@ -103,12 +113,10 @@ int main(int argc, char**)
         switch (w.jaka()) {
         case rodzaj::nazwa: nazwa.assign(reinterpret_cast<const char*>(p), n); break;
         case rodzaj::rozpoznaj: wyslij_lub_zakoncz(wiadomosc(rodzaj::odpowiedz).dodaj(true)); break;
-        case rodzaj::wczytaj: wyslij_raster(); break;
+        case rodzaj::wczytaj: wyslij_raster(jak(nazwa)); break;
         case rodzaj::blok: {
             const auto nr = w.wez<std::uint32_t>();
-            // The way to break it: the name's last part, before ".tif".
-            const std::size_t ukosnik = nazwa.rfind('/') + 1;
-            wyslij_blok(nr ? *nr : 0, nazwa.substr(ukosnik, nazwa.size() - ukosnik - 4));
+            wyslij_blok(nr ? *nr : 0, jak(nazwa));
             break;
         }
         default: break;

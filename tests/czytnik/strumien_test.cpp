@@ -299,6 +299,21 @@ TEST_F(Strumien, AReaderThatSendsOtherThanWasAskedEndsTheStreamWithAReadErrorAnd
         EXPECT_EQ(testy::stan(), przed);
         EXPECT_EQ(model.mapa.bloki.stan[5], stan_bloku::zgrubny);
     }
+    // A raster of the most columns and rows a count holds: refused as it
+    // comes, the model as it was, its coarse grid's size found without
+    // overflow.
+    testy::wyzeruj_model();
+    czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
+    const testy::stan_modelu pusty = testy::stan();
+    try {
+        wczytaj_mape(pliki.zapisz("ogromny.tif", "x"));
+        FAIL() << "taken";
+    } catch (const blad_mapy& b) {
+        // Too large for the budget, before anything is allocated.
+        EXPECT_EQ(b.kod(), kod_brak_pamieci) << b.what();
+    }
+    EXPECT_EQ(testy::stan(), pusty);
+    EXPECT_FALSE(doczytywanie.odbierz);
     // Sent as the reader sends it, the block is taken.
     testy::wyzeruj_model();
     czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
