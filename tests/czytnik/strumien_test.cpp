@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,6 +49,22 @@ void czekaj_na_bloki(const std::vector<std::uint32_t>& nr)
         ASSERT_LT(std::chrono::steady_clock::now(), koniec) << "the blocks never came";
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// The error the stream ends with, the frame's take of what arrived called
+// until one comes or the wait runs out; nothing where none came.
+std::optional<blad_mapy> blad_strumienia(std::chrono::seconds najdluzej = std::chrono::seconds(60))
+{
+    const auto koniec = std::chrono::steady_clock::now() + najdluzej;
+    try {
+        while (doczytywanie.odbierz && std::chrono::steady_clock::now() < koniec) {
+            doczytywanie.odbierz();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } catch (const blad_mapy& b) {
+        return b;
+    }
+    return std::nullopt;
 }
 
 class Strumien : public testy::ModelTerenu {
@@ -166,15 +183,9 @@ TEST_F(Strumien, AReaderThatDiesMidStreamIsTheFramesErrorAndTheMapStaysAsRead)
     const testy::stan_modelu przed = testy::stan();
     zadaj({1, 2});
     ASSERT_EQ(::kill(czytnik::proces_czytnika(), SIGKILL), 0);
-    try {
-        for (int i = 0; i < 10000 && doczytywanie.odbierz; ++i) {
-            doczytywanie.odbierz();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        FAIL() << "no error";
-    } catch (const blad_mapy& b) {
-        EXPECT_EQ(b.kod(), kod_awaria_czytnika) << b.what();
-    }
+    const std::optional<blad_mapy> blad = blad_strumienia();
+    ASSERT_TRUE(blad) << "no error";
+    EXPECT_EQ(blad->kod(), kod_awaria_czytnika) << blad->what();
     EXPECT_FALSE(doczytywanie.odbierz);
     EXPECT_EQ(doczytywanie_teraz().w_drodze, 0u) << "what was asked is asked again by no one";
     EXPECT_EQ(model.mapa.bloki.stan[0], stan_bloku::wczytany);
@@ -260,16 +271,10 @@ TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
     fs::resize_file(kafle[1], 1000);
     const std::uint32_t w_drugim = static_cast<std::uint32_t>(b.kolumn * b.wierszy - 1);
     zadaj({w_drugim});
-    try {
-        for (int i = 0; i < 60000 && doczytywanie.odbierz; ++i) {
-            doczytywanie.odbierz();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        FAIL() << "no error";
-    } catch (const blad_mapy& b) {
-        EXPECT_EQ(b.kod(), kod_blad_odczytu) << b.what();
-        EXPECT_NE(std::string(b.what()).find("kafel1.tif"), std::string::npos) << b.what();
-    }
+    const std::optional<blad_mapy> blad = blad_strumienia();
+    ASSERT_TRUE(blad) << "no error";
+    EXPECT_EQ(blad->kod(), kod_blad_odczytu) << blad->what();
+    EXPECT_NE(std::string(blad->what()).find("kafel1.tif"), std::string::npos) << blad->what();
     EXPECT_FALSE(doczytywanie.odbierz);
 }
 
@@ -286,15 +291,9 @@ TEST_F(Strumien, AReaderThatSendsOtherThanWasAskedEndsTheStreamWithAReadErrorAnd
         ASSERT_EQ(kolumny, 64);
         const testy::stan_modelu przed = testy::stan();
         zadaj({5});
-        try {
-            for (int i = 0; i < 10000 && doczytywanie.odbierz; ++i) {
-                doczytywanie.odbierz();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            FAIL() << "taken";
-        } catch (const blad_mapy& b) {
-            EXPECT_EQ(b.kod(), kod_blad_odczytu) << b.what();
-        }
+        const std::optional<blad_mapy> blad = blad_strumienia();
+        ASSERT_TRUE(blad) << "no error";
+        EXPECT_EQ(blad->kod(), kod_blad_odczytu) << blad->what();
         EXPECT_FALSE(doczytywanie.odbierz);
         EXPECT_EQ(testy::stan(), przed);
         EXPECT_EQ(model.mapa.bloki.stan[5], stan_bloku::zgrubny);

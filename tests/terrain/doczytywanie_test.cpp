@@ -17,6 +17,7 @@
 #include "model_testowy.h"
 #include "odcinki_terenu.h"
 #include "poziomy_szczegolow.h"
+#include "poziomy_w_widoku.h"
 #include "rysowanie.h"
 #include "widok_testowy.h"
 
@@ -320,38 +321,14 @@ TEST_F(Doczytywanie, ATileWaitingForItsBlocksMeetsItsNeighboursAtTheCoarserLevel
     for (const std::uint32_t nr : {1u * 6 + 1, 1u * 6 + 2, 2u * 6 + 1, 2u * 6 + 2})
         dostarcz(nr);
     const auto z = *zakres_terenu();
-    const auto w = widok_na(90, 40, 40);
-    const bryla_widzenia bryla(w.model, w.rzut);
-    odcinki_klatki k;
-    uloz_platy(k, z);
-    tablica<std::uint32_t> w_widoku;
-    tablica<bryla_widzenia::polozenie> polozenia(k.platy.size());
-    for (std::size_t nr = 0; nr < k.platy.size(); ++nr) {
-        zmierz_plat(k, z, nr);
-        polozenia[nr] = bryla.gdzie(k.platy[nr].p);
-        if (polozenia[nr] != bryla_widzenia::polozenie::poza)
-            w_widoku.push_back(static_cast<std::uint32_t>(nr));
-    }
-    wyznacz_poziomy(k, z, miara_widoku(w.model, w.rzut, {0, 0, 615, 491}), w_widoku, polozenia);
-    std::set<int> poziomy;
-    const auto w_pasie = static_cast<std::size_t>(k.w_pasie);
-    for (const std::uint32_t nr : w_widoku) {
-        const plat& p = k.platy[nr];
-        poziomy.insert(p.poziomy.poziom);
+    const auto v = testy::wyznacz_w_widoku(z, widok_na(90, 40, 40), {0, 0, 615, 491});
+    for (const std::uint32_t nr : v.w_widoku) {
+        const plat& p = v.k.platy[nr];
         EXPECT_EQ(p.czeka, p.poziomy.poziom == 3) << nr;
-        EXPECT_GE(p.poziomy.poziom, najdrobniejszy_poziom(z, k.obszar(z, nr))) << nr;
-        const auto sasiad = [&](krawedz e, bool jest, std::size_t drugi, krawedz naprzeciw) {
-            if (!jest || polozenia[drugi] == bryla_widzenia::polozenie::poza)
-                return;
-            const poziomy_platu& q = k.platy[drugi].poziomy;
-            EXPECT_EQ(p.poziomy.krawedzie[e], std::max(p.poziomy.poziom, q.poziom)) << nr << " edge " << e;
-            EXPECT_EQ(p.poziomy.krawedzie[e], q.krawedzie[naprzeciw]) << nr << " edge " << e;
-        };
-        sasiad(gorna, nr >= w_pasie, nr - w_pasie, dolna);
-        sasiad(dolna, nr + w_pasie < k.platy.size(), nr + w_pasie, gorna);
-        sasiad(lewa, nr % w_pasie > 0, nr - 1, prawa);
-        sasiad(prawa, nr % w_pasie + 1 < w_pasie, nr + 1, lewa);
+        EXPECT_GE(p.poziomy.poziom, najdrobniejszy_poziom(z, v.k.obszar(z, nr))) << nr;
     }
+    testy::sprawdz_krawedzie(v);
+    const std::set<int>& poziomy = v.poziomy;
     EXPECT_EQ(poziomy, (std::set<int>{0, 3})) << "tiles over the block read at full detail, the rest coarse";
 }
 

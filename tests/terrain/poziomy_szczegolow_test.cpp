@@ -16,6 +16,7 @@
 #include "model_testowy.h"
 #include "odcinki_terenu.h"
 #include "poziomy_szczegolow.h"
+#include "poziomy_w_widoku.h"
 #include "rysowanie.h"
 #include "widok_testowy.h"
 
@@ -176,39 +177,10 @@ TEST_F(PoziomySzczegolow, EachEdgeTakesTheCoarserOfItsTwoTilesWhereBothAreInView
     // their cells, the far ones are coarse and many lie out of view.
     for (const float obrot : {0.0f, 35.0f, 120.0f}) {
         SCOPED_TRACE("yaw " + std::to_string(obrot));
-        const auto w = testy::widok_z_gory(25, obrot, 12.5f);
-        const bryla_widzenia bryla(w.model, w.rzut);
-        odcinki_klatki k;
-        uloz_platy(k, z);
-        tablica<std::uint32_t> w_widoku;
-        tablica<bryla_widzenia::polozenie> polozenia(k.platy.size());
-        for (std::size_t nr = 0; nr < k.platy.size(); ++nr) {
-            zmierz_plat(k, z, nr);
-            polozenia[nr] = bryla.gdzie(k.platy[nr].p);
-            if (polozenia[nr] != bryla_widzenia::polozenie::poza)
-                w_widoku.push_back(static_cast<std::uint32_t>(nr));
-        }
-        ASSERT_LT(w_widoku.size(), k.platy.size());
-        wyznacz_poziomy(k, z, miara_widoku(w.model, w.rzut, {0, 0, 61, 49}), w_widoku, polozenia);
-        std::set<int> poziomy;
-        const auto w_pasie = static_cast<std::size_t>(k.w_pasie);
-        for (const std::uint32_t nr : w_widoku) {
-            const poziomy_platu& p = k.platy[nr].poziomy;
-            poziomy.insert(p.poziom);
-            const auto sasiad = [&](krawedz e, bool jest, std::size_t drugi, krawedz naprzeciw) {
-                if (!jest || polozenia[drugi] == bryla_widzenia::polozenie::poza) {
-                    EXPECT_EQ(p.krawedzie[e], p.poziom) << "tile " << nr << " edge " << e;
-                    return;
-                }
-                const poziomy_platu& q = k.platy[drugi].poziomy;
-                EXPECT_EQ(p.krawedzie[e], std::max(p.poziom, q.poziom)) << "tile " << nr << " edge " << e;
-                EXPECT_EQ(p.krawedzie[e], q.krawedzie[naprzeciw]) << "tile " << nr << " edge " << e;
-            };
-            sasiad(gorna, nr >= w_pasie, nr - w_pasie, dolna);
-            sasiad(dolna, nr + w_pasie < k.platy.size(), nr + w_pasie, gorna);
-            sasiad(lewa, nr % w_pasie > 0, nr - 1, prawa);
-            sasiad(prawa, nr % w_pasie + 1 < w_pasie, nr + 1, lewa);
-        }
+        const auto v = testy::wyznacz_w_widoku(z, testy::widok_z_gory(25, obrot, 12.5f), {0, 0, 61, 49});
+        ASSERT_LT(v.w_widoku.size(), v.k.platy.size());
+        testy::sprawdz_krawedzie(v);
+        const std::set<int>& poziomy = v.poziomy;
         EXPECT_GE(poziomy.size(), 3u) << "the view should hold tiles at several levels";
         EXPECT_EQ(*poziomy.begin(), 0);
     }
