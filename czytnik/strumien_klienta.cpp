@@ -142,7 +142,7 @@ void odbierz_bloki()
 void zacznij_strumien(std::unique_ptr<sesja> s, const std::string& nazwa)
 {
     strumien = {std::move(s), nazwa, {}};
-    obiekty::doczytywanie = {&zadaj_blok, &odbierz_bloki, &zakoncz_strumien};
+    obiekty::doczytywanie = {.zadaj = &zadaj_blok, .odbierz = &odbierz_bloki, .zakoncz = &zakoncz_strumien};
 }
 
 pid_t proces_strumienia() { return strumien.s ? strumien.s->pid() : 0; }

@@ -16,6 +16,8 @@ std::size_t czekajace_platy = 0;
 namespace {
 
 std::vector<std::uint32_t> wczytane_od_klatki;
+std::vector<std::uint32_t> okna_od_klatki;
+std::uint32_t nastepne_okno = 0;
 
 }  // namespace
 
@@ -68,6 +70,55 @@ void blok_wczytany(std::uint32_t nr)
     const std::int64_t bx = nr % static_cast<std::uint32_t>(b.kolumn), by = nr / static_cast<std::uint32_t>(b.kolumn);
     odswiez_maksima(1 + bx * b.bok, (bx + 1) * b.bok, 1 + by * b.bok, (by + 1) * b.bok);
 }
+
+std::optional<std::uint32_t> zadaj_okno(const okno_rastra& o)
+{
+    bloki_mapy& b = model.mapa.bloki;
+    if (!b.strumien() || !doczytywanie.zadaj_okno)
+        return std::nullopt;
+    const std::uint32_t nr = nastepne_okno++;
+    okno_szczegolow& okno = b.okna[nr];
+    okno.okno = o;
+    przydziel_albo_zglos([&] {
+        okno.wysokosci.resize(o.komorek());
+        okno.braki.resize(o.komorek());
+    });
+    bool zadane = false;
+    try {
+        zadane = doczytywanie.zadaj_okno(nr, o);
+    } catch (...) {
+        b.okna.erase(nr);
+        throw;
+    }
+    if (!zadane) {
+        b.okna.erase(nr);
+        return std::nullopt;
+    }
+    return nr;
+}
+
+void zwolnij_okno(std::uint32_t nr) { model.mapa.bloki.okna.erase(nr); }
+
+std::optional<komorki_okna> okno_do_zapisu(std::uint32_t nr)
+{
+    bloki_mapy& b = model.mapa.bloki;
+    const auto o = b.okna.find(nr);
+    if (o == b.okna.end() || o->second.wczytane)
+        return std::nullopt;
+    return komorki_okna{o->second.okno, o->second.wysokosci.data(), o->second.braki.data()};
+}
+
+void okno_wczytane(std::uint32_t nr)
+{
+    bloki_mapy& b = model.mapa.bloki;
+    const auto o = b.okna.find(nr);
+    if (o == b.okna.end() || o->second.wczytane)
+        return;
+    o->second.wczytane = true;
+    okna_od_klatki.push_back(nr);
+}
+
+std::vector<std::uint32_t> wez_wczytane_okna() { return std::exchange(okna_od_klatki, {}); }
 
 stan_doczytywania doczytywanie_teraz()
 {

@@ -5,6 +5,7 @@
 // blocks it waits for, and the blocks read since the last frame.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "obiekty.h"
@@ -46,6 +47,15 @@ bool zadaj_bloki(const zakres_rysowania& z, const obszar_platu& t);
 
 // The blocks read since the last call, handed over and forgotten.
 std::vector<std::uint32_t> wez_wczytane_bloki();
+
+// Window o of the raster's own cells asked for, held in the map's windows
+// under the number returned until zwolnij_okno; nothing where the reader
+// takes no more now. Raises kod_brak_pamieci where its cells do not fit.
+std::optional<std::uint32_t> zadaj_okno(const okno_rastra& o);
+void zwolnij_okno(std::uint32_t nr);
+
+// The windows read since the last call, handed over and forgotten.
+std::vector<std::uint32_t> wez_wczytane_okna();
 
 // Updates the terrain's block maxima (teren_sceny.cpp) over grid points
 // columns [c0, c1], rows [r0, r1], whose heights changed.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -86,11 +87,35 @@ struct wartosci_mapy {
 // needs them, nearest the view's middle first. A tile of the drawing whose
 // blocks are not all read is drawn no finer than the coarse step.
 enum class stan_bloku : std::uint8_t { zgrubny, zadany, wczytany };
+
+// A window of the raster's own cells, [x0, x0 + w) x [y0, y0 + h): where
+// the grid holds every krok_siatki-th cell of a raster too large for it,
+// the view comes near through windows of the file's cells read apart from
+// the grid (okna).
+struct okno_rastra {
+    std::uint32_t x0 = 0, y0 = 0, w = 0, h = 0;
+    std::size_t komorek() const { return std::size_t{w} * h; }
+    bool operator==(const okno_rastra&) const = default;
+};
+struct okno_szczegolow {
+    okno_rastra okno;
+    std::vector<std::int32_t> wysokosci;  // w x h, row after row
+    std::vector<std::uint8_t> braki;      // 1 where a cell has no data
+    bool wczytane = false;
+    std::uint64_t uzyte = 0;  // the last frame that drew from it
+};
+
 struct bloki_mapy {
     std::int32_t bok = 0;  // 0: the grid is whole, nothing streamed
     std::int32_t krok_zgrubny = 1;
     std::int32_t kolumn = 0, wierszy = 0;  // blocks each way
     std::vector<stan_bloku> stan;          // row after row of blocks
+    // The raster's own cells each way, and the grid's step over them: grid
+    // point p (from 1) holds the raster's cell (p - 1) krok_siatki.
+    std::uint32_t kolumn_rastra = 0, wierszy_rastra = 0;
+    std::int32_t krok_siatki = 1;
+    // The windows of the file's cells kept, by number.
+    std::map<std::uint32_t, okno_szczegolow> okna;
     bool strumien() const { return bok > 0; }
 };
 
@@ -329,8 +354,13 @@ extern czytnik_innych_map inne_mapy;
 // has arrived into the grid, never waiting, each whole block told with
 // blok_wczytany, and raises blad_mapy where the reader failed (the stream
 // then ended); zakoncz ends the stream at once.
+//
+// zadaj_okno asks for window o of the raster's own cells as window nr,
+// false where enough are on their way; odbierz writes its rows where
+// okno_do_zapisu says and tells the whole window with okno_wczytane.
 struct doczytywanie_blokow {
     bool (*zadaj)(std::uint32_t nr) = nullptr;
+    bool (*zadaj_okno)(std::uint32_t nr, const okno_rastra& o) = nullptr;
     void (*odbierz)() = nullptr;
     void (*zakoncz)() = nullptr;
 };
@@ -348,6 +378,18 @@ void rozciagnij_zgrubna(mapa_terenu& mapa, const siatka_wysokosci& zgrubna, cons
 // Block nr of the model's grid holds the file's own cells now: the tiles
 // over it are measured again and may be drawn finer.
 void blok_wczytany(std::uint32_t nr);
+
+// Where window nr's cells go as they arrive (w x h heights and bytes, row
+// after row), or nothing where it is no longer wanted: its rows are then
+// dropped.
+struct komorki_okna {
+    okno_rastra okno;
+    std::int32_t* wysokosci = nullptr;
+    std::uint8_t* braki = nullptr;
+};
+std::optional<komorki_okna> okno_do_zapisu(std::uint32_t nr);
+// Window nr holds the file's cells now.
+void okno_wczytane(std::uint32_t nr);
 
 // How a streamed raster stands, for the benchmarks and the tests.
 struct stan_doczytywania {

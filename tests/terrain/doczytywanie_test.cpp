@@ -120,7 +120,7 @@ protected:
             brak_danych.dla_oznaczonych([&](std::size_t c, std::size_t r) { braki_pliku.ustaw(c, r); });
         rozciagnij_zgrubna(model.mapa, zgrubna, braki, krok, bok_bloku);
         wysokosci.zmieniono();
-        doczytywanie = {&zadaj, &odbierz, &zakoncz};
+        doczytywanie = {.zadaj = &zadaj, .odbierz = &odbierz, .zakoncz = &zakoncz};
     }
 
     // Block nr as the reader would bring it: the file's cells, told.
