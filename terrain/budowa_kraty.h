@@ -66,8 +66,7 @@ struct krata {
 // Positions and colours, column by column. Where band colouring sets no
 // colour at some height, its point takes the colour of the point before.
 template <typename Zrodlo>
-void punkty_kraty(const Zrodlo& z, const krata& k, odcinek& o, tablica<GLfloat>& kolory,
-                  const barwa& poczatek)
+void punkty_kraty(const Zrodlo& z, const krata& k, odcinek& o, tablica<GLfloat>& kolory, const barwa& poczatek)
 {
     const std::size_t n = k.nk * k.nw;
     o.polozenia.resize(3 * n);
@@ -113,8 +112,8 @@ void zacien_krate(const Zrodlo& z, const krata& k, const poziomy_platu& p, tabli
 // cell there). grube: where the neighbour's points lie among the edge's,
 // for each edge.
 template <typename Zrodlo>
-void zszyj_krawedzie(const Zrodlo& z, const krata& k, const poziomy_platu& p, odcinek& o,
-                     tablica<GLfloat>& kolory, std::array<tablica<std::size_t>, 4>& grube)
+void zszyj_krawedzie(const Zrodlo& z, const krata& k, const poziomy_platu& p, odcinek& o, tablica<GLfloat>& kolory,
+                     std::array<tablica<std::size_t>, 4>& grube)
 {
     for (const krawedz e : {gorna, dolna, lewa, prawa}) {
         if (p.krawedzie[e] <= p.poziom)
@@ -150,8 +149,7 @@ void zszyj_krawedzie(const Zrodlo& z, const krata& k, const poziomy_platu& p, od
 // The cells drawn, row after row, and in a mesh the borders along a
 // coarser neighbour's rows (grube, as zszyj_krawedzie found them).
 template <typename Zrodlo>
-void indeksy_kraty(const Zrodlo& z, const krata& k, odcinek& o,
-                   const std::array<tablica<std::size_t>, 4>& grube)
+void indeksy_kraty(const Zrodlo& z, const krata& k, odcinek& o, const std::array<tablica<std::size_t>, 4>& grube)
 {
     const std::size_t nk = k.nk, nw = k.nw;
     const bool linie = z.linie();

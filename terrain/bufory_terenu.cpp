@@ -64,6 +64,7 @@
 #include "poziomy_szczegolow.h"
 #include "rysowanie.h"
 #include "stan_buforow.h"
+#include "szczegoly.h"
 
 namespace obiekty {
 
@@ -124,6 +125,7 @@ void przygotuj(const zakres_rysowania& z, const klucz_ukladu& uklad, const klucz
     if (!bufory.barwy_wazne || !(bufory.barwy == barwy)) {
         for (std::size_t nr = 0; nr < k.platy.size(); ++nr)
             zwolnij_plat(k, nr);
+        k.szczegoly.clear();
         zapomnij_barwy(k, z);
         bufory.barwy = barwy;
         bufory.poczatek = poczatek;
@@ -132,6 +134,7 @@ void przygotuj(const zakres_rysowania& z, const klucz_ukladu& uklad, const klucz
         for (std::size_t nr = 0; nr < k.platy.size(); ++nr)
             if (k.platy[nr].nr >= 0 && k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)].od_poczatku)
                 zwolnij_plat(k, nr);
+        k.szczegoly.clear();
         bufory.poczatek = poczatek;
     }
 }
@@ -196,7 +199,8 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
         }
     }
     if (poziomy_szczegolow)
-        wyznacz_poziomy(k, z, miara_widoku(widok.widok, widok.rzut, widok.okno), bufory.w_widoku, bufory.polozenia);
+        wyznacz_poziomy(k, z, miara_widoku(widok.widok, widok.rzut, widok.okno), bufory.w_widoku, bufory.polozenia,
+                        bufory.numer_klatki);
     bufory.bez_pamieci = false;
     try {
         bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);
@@ -225,6 +229,24 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
         // Its box is exact now.
         bufory.polozenia[nr] = bryla.gdzie(k.platy[nr].p);
     }
+    // Tiles drawn from windows of the file's cells: where their pieces find
+    // no memory, from the grid, as their neighbours across are drawn.
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        if (!k.platy[nr].szczegolowy)
+            continue;
+        for (;;) {
+            try {
+                zbuduj_kawalki(k, z, bryla, nr, bufory.poczatek);
+                break;
+            } catch (const std::bad_alloc&) {
+                if (!zwolnij_nieuzywane(zwalniane_naraz)) {
+                    k.szczegoly.erase(nr);
+                    k.platy[nr].szczegolowy = false;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 // A streamed raster's blocks read since the last frame: the tiles over
@@ -234,6 +256,8 @@ void zmierz_wczytane(const zakres_rysowania& z)
 {
     odcinki_klatki& k = bufory.klatka;
     const bloki_mapy& b = model.mapa.bloki;
+    // A window read needs nothing here: its tile finds it next frame.
+    wez_wczytane_okna();
     for (const std::uint32_t nr : wez_wczytane_bloki()) {
         if (!b.strumien() || nr >= b.stan.size() || k.platy.empty())
             continue;
@@ -263,7 +287,7 @@ void zadaj_brakujace(const zakres_rysowania& z, const widok_klatki& widok)
     czekajace_platy = 0;
     if (!model.mapa.bloki.strumien())
         return;
-    const odcinki_klatki& k = bufory.klatka;
+    odcinki_klatki& k = bufory.klatka;
     // The clip x, y and w of a terrain point: rows 0, 1 and 3 of rzut times widok.
     std::array<std::array<double, 4>, 3> m{};
     constexpr std::array<int, 3> wiersze{0, 1, 3};
@@ -289,9 +313,13 @@ void zadaj_brakujace(const zakres_rysowania& z, const widok_klatki& widok)
     }
     czekajace_platy = kolejka.size();
     std::sort(kolejka.begin(), kolejka.end());
-    for (const auto& [odleglosc, nr] : kolejka)
-        if (!zadaj_bloki(z, k.obszar(z, nr)))
+    bool bloki = true, okna = true;
+    for (const auto& [odleglosc, nr] : kolejka) {
+        bloki = bloki && zadaj_bloki(z, k.obszar(z, nr));
+        okna = okna && zadaj_okno_platu(bufory.klatka, z, nr, bufory.numer_klatki);
+        if (!bloki && !okna)
             break;
+    }
 }
 
 void ogranicz_pamiec()

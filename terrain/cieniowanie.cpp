@@ -53,7 +53,12 @@ double cien(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz
             const std::int64_t c = c0 + dc * krok, r = r0 + dr * krok;
             w[1 + dr][1 + dc] = z_danymi(c, r) ? wysokosc_w(c, r) : srodek;
         }
-    const double odstep = 8.0 * static_cast<double>(krok);
+    return cien_horna(w, static_cast<double>(krok));
+}
+
+double cien_horna(const double (&w)[3][3], double odstep_punktow)
+{
+    const double odstep = 8.0 * odstep_punktow;
     // Rising to the east, and to the south: rows run from north to south.
     const double dz_dx = ((w[0][2] + 2 * w[1][2] + w[2][2]) - (w[0][0] + 2 * w[1][0] + w[2][0])) / odstep;
     const double dz_dy = ((w[2][0] + 2 * w[2][1] + w[2][2]) - (w[0][0] + 2 * w[0][1] + w[0][2])) / odstep;

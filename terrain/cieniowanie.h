@@ -48,6 +48,11 @@ bool cieniowane(const zakres_rysowania& z);
 // void's floor makes a slope; a point without data gets the flat ground's.
 double cien(const zakres_rysowania& z, std::int64_t kolumna, std::int64_t wiersz, int poziom);
 
+// The hillshade, 0 to 1, of a point whose drawn heights around it are
+// w[1 + dr][1 + dc] (rows dr north -1 to south +1, columns dc west -1 to
+// east +1), odstep scene units apart.
+double cien_horna(const double (&w)[3][3], double odstep);
+
 // The colour b as it shows, shaded by cien: each component taken within 0
 // and what saturates (nasycenie, or nasycenie_w_swietle while swiatlo_sceny),
 // then times the factor.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -173,6 +174,28 @@ struct plat {
     // A streamed raster's tile drawn coarser than it wants, its cells not
     // read yet.
     bool czeka = false;
+    // A streamed raster's tile whose grid holds every f-th of the file's
+    // cells (szczegoly.h): the level of the file's cells it wants, -1 for
+    // none finer than the grid's, and whether the frame draws it from a
+    // window of them.
+    std::int8_t drobny = -1;
+    bool szczegolowy = false;
+};
+
+// A tile drawn from a window of the file's own cells, cut into pieces of
+// the raster's cells, each with its box, levels and arrays as a tile has.
+struct kawalek_szczegolu {
+    pudlo p;
+    std::int64_t x0, x1, y0, y1;  // the raster's points: columns [x0, x1], rows [y0, y1]
+    poziomy_platu poziomy{};
+    std::int8_t chce = -1;  // its own level last frame, -1 before
+    bool zbudowany = false;
+    odcinek o;
+};
+struct szczegoly_platu {
+    std::uint32_t okno = 0;  // in model.mapa.bloki.okna
+    std::int64_t kolumn = 0, wierszy = 0;
+    tablica<kawalek_szczegolu> kawalki;  // row after row
 };
 
 // Arrays a build reuses from one tile to the next.
@@ -211,6 +234,10 @@ struct odcinki_klatki {
     std::optional<std::pair<std::int64_t, std::int64_t>> ostatnia;
     std::size_t pamiec = 0;  // bytes the built tiles hold
     robocze_budowy robocze;
+    // The tiles drawn from windows of the file's cells, by tile, and the
+    // window asked for each tile that wants one.
+    std::map<std::uint32_t, szczegoly_platu> szczegoly;
+    std::map<std::uint32_t, std::uint32_t> okna_platow;
 
     obszar_platu obszar(const zakres_rysowania& z, std::size_t nr) const;
 };

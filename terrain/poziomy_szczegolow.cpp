@@ -14,6 +14,7 @@
 #include "obiekty.h"
 #include "budowa_kraty.h"
 #include "punkty_platu.h"
+#include "szczegoly.h"
 
 namespace obiekty {
 
@@ -75,7 +76,8 @@ double miara_widoku::piksele_jednostki(const pudlo& p) const
 }
 
 void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
-                     const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia)
+                     const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia,
+                     std::uint64_t klatka)
 {
     for (const std::uint32_t nr : w_widoku) {
         plat& p = k.platy[nr];
@@ -90,6 +92,7 @@ void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_w
         p.czeka = chce < najdrobniej;
         p.poziomy.poziom = static_cast<std::int8_t>(std::max(chce, najdrobniej));
     }
+    wybierz_szczegolowe(k, z, miara, w_widoku, polozenia, klatka);
     const bool cieniowanie = cieniowane(z);
     const auto w_pasie = static_cast<std::size_t>(k.w_pasie), pasow = static_cast<std::size_t>(k.pasow);
     for (const std::uint32_t nr : w_widoku) {
@@ -120,6 +123,7 @@ void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_w
             p.poziomy.rogi = {rog(-1, -1), rog(-1, 1), rog(1, -1), rog(1, 1)};
         }
     }
+    poziomy_kawalkow(k, z, miara, w_widoku);
 }
 
 void punkty_boku(std::int64_t od, std::int64_t do_, int poziom, tablica<std::int64_t>& punkty)

@@ -65,9 +65,12 @@ private:
 // against the view this frame): its level by how large its cells come out,
 // then each edge's, coarser where the neighbour across it is in view and
 // coarser, and, where the fill is shaded, each corner's, the coarsest of
-// the tiles in view around it.
+// the tiles in view around it. A streamed raster's tiles drawn from windows
+// of the file's cells are chosen between (szczegoly.h), klatka the frame's
+// number.
 void wyznacz_poziomy(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
-                     const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia);
+                     const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia,
+                     std::uint64_t klatka = 0);
 
 // Builds tile t's arrays at levels p (not all zero) into o, the frame
 // starting with poczatek: the coarse lattice's points, one vertex each,

@@ -16,10 +16,26 @@ namespace {
 GLenum prymityw_tablic(const zakres_rysowania& z) { return z.prymityw == GL_LINE_STRIP ? GL_LINES : GL_QUADS; }
 std::size_t indeksow_na_komorke(const zakres_rysowania& z) { return z.prymityw == GL_LINE_STRIP ? 6 : 4; }
 
-// Rows [ia, ib) of tile nr: from its arrays in one call, or walked where it
-// could not be built.
-void narysuj_wiersze(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
-                     std::int64_t ia, std::int64_t ib)
+// ile indices of o's arrays from indeksy, in one call.
+void narysuj_tablice(const zakres_rysowania& z, const odcinek& o, const GLushort* indeksy, std::size_t ile)
+{
+    if (o.polozenia_calkowite.empty())
+        glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
+    else
+        glVertexPointer(3, GL_INT, 0, o.polozenia_calkowite.data());
+    if (o.jednolita) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor3f(o.barwa_jednolita.r, o.barwa_jednolita.g, o.barwa_jednolita.b);
+    } else {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+    }
+    glDrawElements(prymityw_tablic(z), static_cast<GLsizei>(ile), GL_UNSIGNED_SHORT, indeksy);
+}
+
+// Rows [ia, ib) of tile nr drawn from the grid.
+void narysuj_z_siatki(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
+                      std::int64_t ia, std::int64_t ib)
 {
     odcinki_klatki& k = bufory.klatka;
     const obszar_platu t = k.obszar(z, nr);
@@ -99,18 +115,36 @@ void narysuj_wiersze(stan_buforow& bufory, const zakres_rysowania& z, const bryl
     if (ile == 0)
         return;
     bufory.komorek += o.zgrubny ? o.komorek_zgrubnych : ile / na_komorke;
-    if (o.polozenia_calkowite.empty())
-        glVertexPointer(3, GL_FLOAT, 0, o.polozenia.data());
-    else
-        glVertexPointer(3, GL_INT, 0, o.polozenia_calkowite.data());
-    if (o.jednolita) {
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor3f(o.barwa_jednolita.r, o.barwa_jednolita.g, o.barwa_jednolita.b);
-    } else {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 0, o.kolory.data());
+    narysuj_tablice(z, o, indeksy, ile);
+}
+
+// The pieces in view of tile nr, drawn from its window, each whole.
+void narysuj_kawalki(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr)
+{
+    const auto s = bufory.klatka.szczegoly.find(static_cast<std::uint32_t>(nr));
+    if (s == bufory.klatka.szczegoly.end())
+        return;
+    for (const kawalek_szczegolu& kaw : s->second.kawalki) {
+        if (!kaw.zbudowany || kaw.o.indeksy.empty() || bryla.gdzie(kaw.p) == bryla_widzenia::polozenie::poza)
+            continue;
+        bufory.komorek += kaw.o.komorek_zgrubnych;
+        narysuj_tablice(z, kaw.o, kaw.o.indeksy.data(), kaw.o.indeksy.size());
     }
-    glDrawElements(prymityw_tablic(z), static_cast<GLsizei>(ile), GL_UNSIGNED_SHORT, indeksy);
+}
+
+// Rows [ia, ib) of tile nr: from its arrays in one call, or walked where it
+// could not be built; a tile drawn from its window, its pieces.
+void narysuj_wiersze(stan_buforow& bufory, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
+                     std::int64_t ia, std::int64_t ib)
+{
+    odcinki_klatki& k = bufory.klatka;
+    if (k.platy[nr].szczegolowy) {
+        // Whole with its band's first row.
+        if (ia == k.obszar(z, nr).i0)
+            narysuj_kawalki(bufory, z, bryla, nr);
+        return;
+    }
+    narysuj_z_siatki(bufory, z, bryla, nr, ia, ib);
 }
 
 }  // namespace

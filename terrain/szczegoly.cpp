@@ -1,0 +1,385 @@
+// A streamed raster's tiles drawn from windows of the file's own cells:
+// which want them, their windows asked for and dropped, their pieces'
+// levels and arrays.
+
+#include "szczegoly.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "budowa_kraty.h"
+#include "cieniowanie.h"
+#include "doczytywanie.h"
+#include "obiekty.h"
+
+namespace obiekty {
+
+namespace {
+
+bool z_okien(const zakres_rysowania& z)
+{
+    const bloki_mapy& b = model.mapa.bloki;
+    return poziomy_szczegolow && b.strumien() && b.krok_siatki > 1 && z.s == 1;
+}
+
+// The raster's last point the grid reaches each way: (points - 1) f.
+std::int64_t ostatni_punkt(std::int64_t punktow_siatki, std::int64_t wymiar_siatki)
+{
+    const std::int64_t f = model.mapa.bloki.krok_siatki;
+    return (std::min(punktow_siatki, wymiar_siatki - 1) - 1) * f;
+}
+std::int64_t ostatnia_kolumna() { return ostatni_punkt(kolumny, static_cast<std::int64_t>(wysokosci.size())); }
+std::int64_t ostatni_wiersz()
+{
+    return ostatni_punkt(wiersze, static_cast<std::int64_t>(wysokosci.liczba_wierszy()));
+}
+
+// Tile t's raster points, and f more each way for their shades, within
+// what the grid reaches.
+okno_rastra okno_dla(const obszar_platu& t)
+{
+    const std::int64_t f = model.mapa.bloki.krok_siatki;
+    const std::int64_t x0 = std::max<std::int64_t>(0, (t.j0 - 2) * f);
+    const std::int64_t x1 = std::min(ostatnia_kolumna(), t.j1 * f);
+    const std::int64_t y0 = std::max<std::int64_t>(0, (t.i0 - 2) * f);
+    const std::int64_t y1 = std::min(ostatni_wiersz(), t.i1 * f);
+    return {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0 + 1),
+            static_cast<std::uint32_t>(y1 - y0 + 1)};
+}
+
+// A window's points as a lattice's source, in the raster's numbering; its
+// shades read past the window the grid's points, which are the file's.
+struct punkty_okna {
+    const okno_szczegolow& okno;
+    const zakres_rysowania& zakres;
+    std::int64_t f;
+    std::int64_t c_max, r_max;
+    bool braki;
+
+    std::size_t indeks(std::int64_t c, std::int64_t r) const
+    {
+        return static_cast<std::size_t>(r - okno.okno.y0) * okno.okno.w + static_cast<std::size_t>(c - okno.okno.x0);
+    }
+    bool w_oknie(std::int64_t c, std::int64_t r) const
+    {
+        return c >= okno.okno.x0 && r >= okno.okno.y0 && c < std::int64_t{okno.okno.x0} + okno.okno.w &&
+               r < std::int64_t{okno.okno.y0} + okno.okno.h;
+    }
+    std::int32_t wysokosc(std::int64_t c, std::int64_t r) const { return okno.wysokosci[indeks(c, r)]; }
+    bool ma_braki() const { return braki; }
+    bool brak(std::int64_t c, std::int64_t r) const { return okno.braki[indeks(c, r)] != 0; }
+    GLfloat x(std::int64_t c) const
+    {
+        return static_cast<GLfloat>(static_cast<double>(c) / static_cast<double>(f) + 1.0 -
+                                    static_cast<double>(zakres.x0));
+    }
+    GLfloat z(std::int64_t r) const
+    {
+        return static_cast<GLfloat>(static_cast<double>(r) / static_cast<double>(f) + 1.0 -
+                                    static_cast<double>(zakres.z0));
+    }
+    // The drawn height of point (c, r), or nothing off the map or without data.
+    std::optional<double> rysowana(std::int64_t c, std::int64_t r) const
+    {
+        if (c < 0 || r < 0 || c > c_max || r > r_max)
+            return std::nullopt;
+        if (w_oknie(c, r)) {
+            const std::size_t i = indeks(c, r);
+            if (okno.braki[i])
+                return std::nullopt;
+            return wysokosc_rysowana(okno.wysokosci[i]);
+        }
+        if (c % f != 0 || r % f != 0)
+            return std::nullopt;
+        const auto gc = static_cast<std::size_t>(c / f + 1), gr = static_cast<std::size_t>(r / f + 1);
+        if (zakres.braki && (*zakres.braki)(gc, gr))
+            return std::nullopt;
+        return wysokosc_rysowana(wysokosci.wiersz(gr)[gc]);
+    }
+    double cien(std::int64_t c, std::int64_t r, int poziom) const
+    {
+        const std::int64_t krok = std::int64_t{1} << poziom;
+        const std::optional<double> srodek = rysowana(c, r);
+        double w[3][3];
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc)
+                w[1 + dr][1 + dc] = srodek ? rysowana(c + dc * krok, r + dr * krok).value_or(*srodek) : 0.0;
+        return cien_horna(w, static_cast<double>(krok) / static_cast<double>(f));
+    }
+    bool linie() const { return zakres.prymityw == GL_LINE_STRIP; }
+    bool cieniowane() const { return obiekty::cieniowane(zakres); }
+};
+
+punkty_okna zrodlo(const okno_szczegolow& o, const zakres_rysowania& z)
+{
+    const bool braki = std::find(o.braki.begin(), o.braki.end(), std::uint8_t{1}) != o.braki.end();
+    return {o, z, model.mapa.bloki.krok_siatki, ostatnia_kolumna(), ostatni_wiersz(), braki};
+}
+
+// Tile nr's window among the map's, asked for or read; nothing where none.
+okno_szczegolow* okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr)
+{
+    auto& okna = model.mapa.bloki.okna;
+    const okno_rastra chciane = okno_dla(k.obszar(z, nr));
+    const auto nr_platu = static_cast<std::uint32_t>(nr);
+    if (const auto p = k.okna_platow.find(nr_platu); p != k.okna_platow.end()) {
+        if (const auto o = okna.find(p->second); o != okna.end() && o->second.okno == chciane)
+            return &o->second;
+        k.okna_platow.erase(p);
+    }
+    for (auto& [numer, o] : okna)
+        if (o.okno == chciane) {
+            k.okna_platow[nr_platu] = numer;
+            return &o;
+        }
+    return nullptr;
+}
+
+// Tile nr's pieces over window numer: their raster points and boxes.
+szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr,
+                             std::uint32_t numer, const okno_szczegolow& o)
+{
+    const obszar_platu t = k.obszar(z, nr);
+    const std::int64_t f = model.mapa.bloki.krok_siatki, S = kawalek_szczegolu_bok;
+    const std::int64_t X0 = (t.j0 - 1) * f, X1 = (t.j1 - 1) * f, Y0 = (t.i0 - 1) * f, Y1 = (t.i1 - 1) * f;
+    szczegoly_platu s;
+    s.okno = numer;
+    s.kolumn = (X1 - X0 + S - 1) / S;
+    s.wierszy = (Y1 - Y0 + S - 1) / S;
+    s.kawalki.resize(static_cast<std::size_t>(s.kolumn * s.wierszy));
+    const punkty_okna zr = zrodlo(o, z);
+    for (std::int64_t a = 0; a < s.wierszy; ++a)
+        for (std::int64_t b = 0; b < s.kolumn; ++b) {
+            kawalek_szczegolu& kaw = s.kawalki[static_cast<std::size_t>(a * s.kolumn + b)];
+            kaw.x0 = X0 + b * S, kaw.x1 = std::min(kaw.x0 + S, X1);
+            kaw.y0 = Y0 + a * S, kaw.y1 = std::min(kaw.y0 + S, Y1);
+            std::int32_t dol = std::numeric_limits<std::int32_t>::max();
+            std::int32_t gora = std::numeric_limits<std::int32_t>::min();
+            for (std::int64_t r = kaw.y0; r <= kaw.y1; ++r) {
+                const std::int32_t* w = o.wysokosci.data() + zr.indeks(kaw.x0, r);
+                const auto [lo, hi] = std::minmax_element(w, w + (kaw.x1 - kaw.x0 + 1));
+                dol = std::min(dol, *lo);
+                gora = std::max(gora, *hi);
+            }
+            kaw.p.min = {zr.x(kaw.x0), static_cast<float>(wysokosc_rysowana(dol)), zr.z(kaw.y0)};
+            kaw.p.max = {zr.x(kaw.x1), static_cast<float>(wysokosc_rysowana(gora)), zr.z(kaw.y1)};
+            if (kaw.p.min[1] > kaw.p.max[1])
+                std::swap(kaw.p.min[1], kaw.p.max[1]);  // a negative divisor turns heights over
+        }
+    return s;
+}
+
+// Whether every tile in view around tile nr holds the grid's own cells, so
+// that it may be drawn at the grid's own level beside the window.
+bool sasiedzi_gotowi(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr,
+                     const tablica<bryla_widzenia::polozenie>& polozenia)
+{
+    const auto w_pasie = static_cast<std::int64_t>(k.w_pasie);
+    const std::int64_t pas = static_cast<std::int64_t>(nr) / w_pasie, kolumna = static_cast<std::int64_t>(nr) % w_pasie;
+    for (std::int64_t dp = -1; dp <= 1; ++dp)
+        for (std::int64_t dk = -1; dk <= 1; ++dk) {
+            const std::int64_t p = pas + dp, c = kolumna + dk;
+            if (p < 0 || c < 0 || p >= k.pasow || c >= w_pasie)
+                continue;
+            const auto s = static_cast<std::size_t>(p * w_pasie + c);
+            if (polozenia[s] != bryla_widzenia::polozenie::poza && najdrobniejszy_poziom(z, k.obszar(z, s)) != 0)
+                return false;
+        }
+    return true;
+}
+
+template <typename F>
+void dla_sasiadow(const odcinki_klatki& k, std::size_t nr, F&& f)
+{
+    const auto w_pasie = static_cast<std::int64_t>(k.w_pasie);
+    const std::int64_t pas = static_cast<std::int64_t>(nr) / w_pasie, kolumna = static_cast<std::int64_t>(nr) % w_pasie;
+    for (std::int64_t dp = -1; dp <= 1; ++dp)
+        for (std::int64_t dk = -1; dk <= 1; ++dk) {
+            const std::int64_t p = pas + dp, c = kolumna + dk;
+            if ((dp != 0 || dk != 0) && p >= 0 && c >= 0 && p < k.pasow && c < w_pasie)
+                f(static_cast<std::size_t>(p * w_pasie + c));
+        }
+}
+
+// Drops windows no tile drew from this frame, the least recently drawn
+// first, until bajtow more fit; false where they do not.
+bool zrob_miejsce(odcinki_klatki& k, std::size_t bajtow, std::uint64_t klatka)
+{
+    auto& okna = model.mapa.bloki.okna;
+    const auto zajete = [&] {
+        std::size_t n = 0;
+        for (const auto& [numer, o] : okna)
+            n += o.okno.komorek() * (sizeof(std::int32_t) + 1);
+        return n;
+    };
+    for (std::size_t z = zajete(); z + bajtow > najwiecej_okien; z = zajete()) {
+        auto najstarsze = okna.end();
+        for (auto o = okna.begin(); o != okna.end(); ++o)
+            if (o->second.uzyte < klatka && (najstarsze == okna.end() || o->second.uzyte < najstarsze->second.uzyte))
+                najstarsze = o;
+        if (najstarsze == okna.end())
+            return false;
+        const std::uint32_t numer = najstarsze->first;
+        std::erase_if(k.szczegoly, [&](const auto& s) { return s.second.okno == numer; });
+        zwolnij_okno(numer);
+    }
+    return true;
+}
+
+}  // namespace
+
+int poziom_siatki(const bloki_mapy& b)
+{
+    int F = 0;
+    while ((std::int64_t{1} << F) < b.krok_siatki)
+        ++F;
+    return F;
+}
+
+void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
+                         const tablica<std::uint32_t>& w_widoku,
+                         const tablica<bryla_widzenia::polozenie>& polozenia, std::uint64_t klatka)
+{
+    for (const std::uint32_t nr : w_widoku)
+        k.platy[nr].szczegolowy = false;
+    if (!z_okien(z)) {
+        for (const std::uint32_t nr : w_widoku)
+            k.platy[nr].drobny = -1;
+        k.szczegoly.clear();
+        return;
+    }
+    const bloki_mapy& b = model.mapa.bloki;
+    const int F = poziom_siatki(b);
+    const auto f = static_cast<double>(b.krok_siatki);
+    for (const std::uint32_t nr : w_widoku) {
+        plat& p = k.platy[nr];
+        if (p.poziomy.poziom != 0 || p.czeka) {
+            p.drobny = -1;
+            continue;
+        }
+        const int chce = poziom_dla(miara.piksele_jednostki(p.p) / f, p.drobny >= 0 ? p.drobny : F, F);
+        p.drobny = static_cast<std::int8_t>(chce < F ? chce : -1);
+    }
+    std::vector<std::uint32_t> szczegolowe;
+    for (const std::uint32_t nr : w_widoku) {
+        plat& p = k.platy[nr];
+        if (p.drobny < 0)
+            continue;
+        okno_szczegolow* o = okno_platu(k, z, nr);
+        if (o)
+            o->uzyte = klatka;
+        if (!o || !o->wczytane || !sasiedzi_gotowi(k, z, nr, polozenia)) {
+            p.czeka = true;
+            continue;
+        }
+        p.szczegolowy = true;
+        szczegolowe.push_back(nr);
+    }
+    for (const std::uint32_t nr : szczegolowe)
+        dla_sasiadow(k, nr, [&](std::size_t s) {
+            if (polozenia[s] != bryla_widzenia::polozenie::poza)
+                k.platy[s].poziomy.poziom = 0;
+        });
+    std::erase_if(k.szczegoly, [&](const auto& s) { return !k.platy[s.first].szczegolowy; });
+}
+
+void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
+                      const tablica<std::uint32_t>& w_widoku)
+{
+    if (!z_okien(z))
+        return;
+    const bloki_mapy& b = model.mapa.bloki;
+    const int F = poziom_siatki(b);
+    const std::int64_t f = b.krok_siatki, S = kawalek_szczegolu_bok;
+    // Each piece's own level.
+    for (const std::uint32_t nr : w_widoku) {
+        if (!k.platy[nr].szczegolowy)
+            continue;
+        okno_szczegolow* o = okno_platu(k, z, nr);
+        szczegoly_platu& s = k.szczegoly[nr];
+        if (s.kawalki.empty() || s.okno != k.okna_platow.at(nr))
+            s = uloz_kawalki(k, z, nr, k.okna_platow.at(nr), *o);
+        for (kawalek_szczegolu& kaw : s.kawalki) {
+            const int chce = poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(f),
+                                        kaw.chce >= 0 ? kaw.chce : F, F);
+            kaw.chce = static_cast<std::int8_t>(chce);
+            kaw.poziomy.poziom = kaw.chce;
+        }
+    }
+    // The level of the piece at raster point (c, r): a tile's drawn from
+    // the grid counts as the grid's own; nothing off the map.
+    const auto poziom_w = [&](std::int64_t c, std::int64_t r) -> std::optional<int> {
+        if (c < 0 || r < 0)
+            return std::nullopt;
+        const std::int64_t j = c / f + 1, i = r / f + 1;
+        if (j > z.j_max || i > z.i_max)
+            return std::nullopt;
+        const auto nr = static_cast<std::size_t>((i - z.k0) / k.wysokosc * k.w_pasie + (j - z.k0) / k.szerokosc);
+        const auto s = k.szczegoly.find(static_cast<std::uint32_t>(nr));
+        if (!k.platy[nr].szczegolowy || s == k.szczegoly.end())
+            return F;
+        const obszar_platu t = k.obszar(z, nr);
+        const std::int64_t b = std::min((c - (t.j0 - 1) * f) / S, s->second.kolumn - 1);
+        const std::int64_t a = std::min((r - (t.i0 - 1) * f) / S, s->second.wierszy - 1);
+        return s->second.kawalki[static_cast<std::size_t>(a * s->second.kolumn + b)].poziomy.poziom;
+    };
+    const bool cieniowanie = cieniowane(z);
+    for (auto& [nr, s] : k.szczegoly)
+        for (kawalek_szczegolu& kaw : s.kawalki) {
+            const int wlasny = kaw.poziomy.poziom;
+            const auto przy = [&](std::int64_t c, std::int64_t r) { return std::max(wlasny, poziom_w(c, r).value_or(wlasny)); };
+            const std::int64_t sc = (kaw.x0 + kaw.x1) / 2, sr = (kaw.y0 + kaw.y1) / 2;
+            const int g = przy(sc, kaw.y0 - 1), d = przy(sc, kaw.y1 + 1), l = przy(kaw.x0 - 1, sr),
+                      p = przy(kaw.x1 + 1, sr);
+            kaw.poziomy.krawedzie = {static_cast<std::int8_t>(g), static_cast<std::int8_t>(d),
+                                     static_cast<std::int8_t>(l), static_cast<std::int8_t>(p)};
+            kaw.poziomy.rogi = {};
+            if (cieniowanie) {
+                const auto rog = [&](int e1, int e2, std::int64_t c, std::int64_t r) {
+                    return static_cast<std::int8_t>(std::max({e1, e2, przy(c, r)}));
+                };
+                kaw.poziomy.rogi = {rog(g, l, kaw.x0 - 1, kaw.y0 - 1), rog(g, p, kaw.x1 + 1, kaw.y0 - 1),
+                                    rog(d, l, kaw.x0 - 1, kaw.y1 + 1), rog(d, p, kaw.x1 + 1, kaw.y1 + 1)};
+            }
+        }
+}
+
+void zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
+                    const barwa& poczatek)
+{
+    szczegoly_platu& s = k.szczegoly.at(static_cast<std::uint32_t>(nr));
+    const punkty_okna zr = zrodlo(model.mapa.bloki.okna.at(s.okno), z);
+    for (kawalek_szczegolu& kaw : s.kawalki) {
+        if (bryla.gdzie(kaw.p) == bryla_widzenia::polozenie::poza)
+            continue;
+        if (kaw.zbudowany && kaw.o.poziomy == kaw.poziomy)
+            continue;
+        kaw.o.zwolnij();
+        kaw.zbudowany = false;
+        tablica<std::int64_t> kolumny, wiersze;
+        punkty_boku(kaw.x0, kaw.x1, kaw.poziomy.poziom, kolumny);
+        punkty_boku(kaw.y0, kaw.y1, kaw.poziomy.poziom, wiersze);
+        zbuduj_krate(zr, std::move(kolumny), std::move(wiersze), kaw.o, kaw.poziomy, poczatek);
+        kaw.zbudowany = true;
+    }
+}
+
+bool zadaj_okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, std::uint64_t klatka)
+{
+    const plat& p = k.platy[nr];
+    if (p.drobny < 0 || p.szczegolowy || !z_okien(z) || okno_platu(k, z, nr))
+        return true;
+    const okno_rastra o = okno_dla(k.obszar(z, nr));
+    if (!zrob_miejsce(k, o.komorek() * (sizeof(std::int32_t) + 1), klatka))
+        return false;
+    const std::optional<std::uint32_t> numer = zadaj_okno(o);
+    if (!numer)
+        return false;
+    k.okna_platow[static_cast<std::uint32_t>(nr)] = *numer;
+    model.mapa.bloki.okna.at(*numer).uzyte = klatka;
+    return true;
+}
+
+}  // namespace obiekty
