@@ -16,6 +16,8 @@
 
 namespace obiekty {
 
+std::size_t limit_okien = najwiecej_okien;
+
 namespace {
 
 bool z_okien(const zakres_rysowania& z)
@@ -31,10 +33,7 @@ std::int64_t ostatni_punkt(std::int64_t punktow_siatki, std::int64_t wymiar_siat
     return (std::min(punktow_siatki, wymiar_siatki - 1) - 1) * f;
 }
 std::int64_t ostatnia_kolumna() { return ostatni_punkt(kolumny, static_cast<std::int64_t>(wysokosci.size())); }
-std::int64_t ostatni_wiersz()
-{
-    return ostatni_punkt(wiersze, static_cast<std::int64_t>(wysokosci.liczba_wierszy()));
-}
+std::int64_t ostatni_wiersz() { return ostatni_punkt(wiersze, static_cast<std::int64_t>(wysokosci.liczba_wierszy())); }
 
 // Tile t's raster points, and f more each way for their shades, within
 // what the grid reaches.
@@ -138,8 +137,8 @@ okno_szczegolow* okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::s
 }
 
 // Tile nr's pieces over window numer: their raster points and boxes.
-szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr,
-                             std::uint32_t numer, const okno_szczegolow& o)
+szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, std::uint32_t numer,
+                             const okno_szczegolow& o)
 {
     const obszar_platu t = k.obszar(z, nr);
     const std::int64_t f = model.mapa.bloki.krok_siatki, S = kawalek_szczegolu_bok;
@@ -214,7 +213,7 @@ bool zrob_miejsce(odcinki_klatki& k, std::size_t bajtow, std::uint64_t klatka)
             n += o.okno.komorek() * (sizeof(std::int32_t) + 1);
         return n;
     };
-    for (std::size_t z = zajete(); z + bajtow > najwiecej_okien; z = zajete()) {
+    for (std::size_t z = zajete(); z + bajtow > limit_okien; z = zajete()) {
         auto najstarsze = okna.end();
         for (auto o = okna.begin(); o != okna.end(); ++o)
             if (o->second.uzyte < klatka && (najstarsze == okna.end() || o->second.uzyte < najstarsze->second.uzyte))
@@ -239,8 +238,8 @@ int poziom_siatki(const bloki_mapy& b)
 }
 
 void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
-                         const tablica<std::uint32_t>& w_widoku,
-                         const tablica<bryla_widzenia::polozenie>& polozenia, std::uint64_t klatka)
+                         const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia,
+                         std::uint64_t klatka)
 {
     for (const std::uint32_t nr : w_widoku)
         k.platy[nr].szczegolowy = false;
@@ -302,8 +301,8 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
         if (s.kawalki.empty() || s.okno != k.okna_platow.at(nr))
             s = uloz_kawalki(k, z, nr, k.okna_platow.at(nr), *o);
         for (kawalek_szczegolu& kaw : s.kawalki) {
-            const int chce = poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(f),
-                                        kaw.chce >= 0 ? kaw.chce : F, F);
+            const int chce =
+                poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(f), kaw.chce >= 0 ? kaw.chce : F, F);
             kaw.chce = static_cast<std::int8_t>(chce);
             kaw.poziomy.poziom = kaw.chce;
         }
@@ -329,7 +328,9 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
     for (auto& [nr, s] : k.szczegoly)
         for (kawalek_szczegolu& kaw : s.kawalki) {
             const int wlasny = kaw.poziomy.poziom;
-            const auto przy = [&](std::int64_t c, std::int64_t r) { return std::max(wlasny, poziom_w(c, r).value_or(wlasny)); };
+            const auto przy = [&](std::int64_t c, std::int64_t r) {
+                return std::max(wlasny, poziom_w(c, r).value_or(wlasny));
+            };
             const std::int64_t sc = (kaw.x0 + kaw.x1) / 2, sr = (kaw.y0 + kaw.y1) / 2;
             const int g = przy(sc, kaw.y0 - 1), d = przy(sc, kaw.y1 + 1), l = przy(kaw.x0 - 1, sr),
                       p = przy(kaw.x1 + 1, sr);

@@ -15,8 +15,9 @@
 // every f-th cell at most: there the grid's points are the file's cells, so
 // that both sides meet point for point, in height and in shade.
 //
-// Windows are kept up to najwiecej_okien bytes, those the frame does not
-// draw from dropped first, the least recently drawn first.
+// Windows are kept up to limit_okien bytes: to ask for another, those no
+// tile in view wanted this frame are dropped, the least recently wanted
+// first.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +30,16 @@
 namespace obiekty {
 
 inline constexpr std::int64_t kawalek_szczegolu_bok = 128;
-inline constexpr std::size_t najwiecej_okien = std::size_t{256} << 20;
+inline constexpr std::size_t najwiecej_okien = std::size_t{128} << 20;
+extern std::size_t limit_okien;  // najwiecej_okien but in a test
 
 // Which tiles in view want the file's cells, and which of them the frame
 // draws from their windows (plat::drobny, plat::szczegolowy); their
 // neighbours in view at the grid's own level. Run once the tiles' levels
 // are chosen, before their edges' are.
 void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
-                         const tablica<std::uint32_t>& w_widoku,
-                         const tablica<bryla_widzenia::polozenie>& polozenia, std::uint64_t klatka);
+                         const tablica<std::uint32_t>& w_widoku, const tablica<bryla_widzenia::polozenie>& polozenia,
+                         std::uint64_t klatka);
 
 // The levels of the pieces of every tile drawn from its window, and of
 // their edges and corners. Run once the tiles' edges are chosen.

@@ -13,6 +13,7 @@
 #include "odcinki_terenu.h"
 #include "postep.h"
 #include "rysowanie.h"
+#include "szczegoly.h"
 #include "widok_testowy.h"
 #include "zapis_mapy.h"
 
@@ -26,6 +27,8 @@ void wyzeruj_model()
         doczytywanie.zakoncz();
     doczytywanie = {};
     wez_wczytane_bloki();
+    wez_wczytane_okna();
+    limit_okien = najwiecej_okien;
     zwolnij_bufory();
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
     ksztalt_platu = {};

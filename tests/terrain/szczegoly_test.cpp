@@ -1,0 +1,373 @@
+// A streamed raster whose grid holds every 4th of the file's cells, seen
+// near: the tiles near the view ask for windows of the file's cells and,
+// once those are in, draw the file's own heights, meeting each other and
+// the tiles drawn from the grid without a crack; the windows kept within
+// their bound.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "bufory_terenu.h"
+#include "doczytywanie.h"
+#include "gl_nagrywarka.h"
+#include "model_testowy.h"
+#include "odcinki_terenu.h"
+#include "rysowanie.h"
+#include "szczegoly.h"
+#include "widok_testowy.h"
+
+using namespace obiekty;
+
+namespace {
+
+// The grid: 120 x 120 points, every f-th of a raster of 479 x 479 cells
+// (the last two beyond the grid's reach), in tiles of some 60 x 68 points.
+constexpr std::int32_t punktow = 240, f = 4, komorek_rastra = (punktow - 1) * f + 3;
+
+std::int32_t teren(std::int32_t c, std::int32_t r)
+{
+    return static_cast<std::int32_t>(60 * std::sin(c * 0.021) + 40 * std::cos(r * 0.017) + 9 * std::sin(c * 0.9) *
+                                                                                                  std::cos(r * 0.7));
+}
+bool dziura(std::int32_t c, std::int32_t r) { return (c * 7 + r * 3) % 97 == 0; }
+bool bez_dziur(std::int32_t, std::int32_t) { return false; }
+bool (*pustka)(std::int32_t, std::int32_t) = bez_dziur;
+
+// The reader stood in for: the windows asked, how many it takes at once.
+std::vector<std::pair<std::uint32_t, okno_rastra>> zadane_okna;
+std::size_t pojemnosc = 1000;
+bool zadaj_blok(std::uint32_t) { return false; }
+bool zadaj_okno_(std::uint32_t nr, const okno_rastra& o)
+{
+    if (zadane_okna.size() >= pojemnosc)
+        return false;
+    zadane_okna.emplace_back(nr, o);
+    return true;
+}
+void odbierz() {}
+void zakoncz() { doczytywanie = {}; }
+
+// A view from above (pitched pochylenie) of grid point (c, r), the grid's
+// cells skala times the scale's pixels.
+testy::widok widok_na(float pochylenie, std::int32_t c, std::int32_t r, float skala)
+{
+    testy::widok w = testy::widok_z_gory(pochylenie, 0, skala);
+    const float tx = -static_cast<float>(c - punktow / 2), tz = -static_cast<float>(r - punktow / 2);
+    for (int i = 0; i < 3; ++i)
+        w.model[12 + i] += w.model[i] * tx + w.model[8 + i] * tz;
+    return w;
+}
+
+class Szczegoly : public testy::ModelTerenu {
+protected:
+    void SetUp() override
+    {
+        testy::ModelTerenu::SetUp();
+        zadane_okna.clear();
+        pojemnosc = 1000;
+    }
+    void TearDown() override
+    {
+        nagrywarka::domyslne_macierze();
+        testy::ModelTerenu::TearDown();
+    }
+
+    // The model as a stream whose grid's blocks are all read.
+    void strumien(bool z_dziurami)
+    {
+        pustka = z_dziurami ? dziura : bez_dziur;
+        skala = 1.0;
+        ustaw_pasma({-200, -20, -20, 0, 0, 30, 30, 200});
+        ksztalt_platu = {2048, 64};
+        testy::wypelnij_siatke(
+            punktow, punktow, [](std::int32_t c, std::int32_t r) { return teren((c - 1) * f, (r - 1) * f); },
+            z_dziurami ? +[](std::int32_t c, std::int32_t r) { return dziura((c - 1) * f, (r - 1) * f); } : nullptr);
+        tryb_rysowania = "wypelnienie";
+        precyzja = 1;
+        poziomy_szczegolow = true;
+        od_pierwszej_komorki = true;
+        bloki_mapy& b = model.mapa.bloki;
+        b.bok = 16;
+        b.krok_zgrubny = 8;
+        b.kolumn = b.wierszy = (punktow + 15) / 16;
+        b.stan.assign(static_cast<std::size_t>(b.kolumn * b.wierszy), stan_bloku::wczytany);
+        b.kolumn_rastra = b.wierszy_rastra = komorek_rastra;
+        b.krok_siatki = f;
+        doczytywanie = {.zadaj = &zadaj_blok, .zadaj_okno = &zadaj_okno_, .odbierz = &odbierz, .zakoncz = &zakoncz};
+    }
+
+    // The first ile windows asked for as the reader would bring them: the
+    // file's cells; the rest stay on their way.
+    void dostarcz_okna(std::size_t ile = static_cast<std::size_t>(-1))
+    {
+        ile = std::min(ile, zadane_okna.size());
+        for (std::size_t n = 0; n < ile; ++n) {
+            const auto& [nr, o] = zadane_okna[n];
+            const auto k = okno_do_zapisu(nr);
+            if (!k)
+                continue;
+            ASSERT_EQ(k->okno, o);
+            for (std::uint32_t r = 0; r < o.h; ++r)
+                for (std::uint32_t c = 0; c < o.w; ++c) {
+                    const auto x = static_cast<std::int32_t>(o.x0 + c), y = static_cast<std::int32_t>(o.y0 + r);
+                    k->wysokosci[r * o.w + c] = teren(x, y);
+                    k->braki[r * o.w + c] = pustka(x, y);
+                }
+            okno_wczytane(nr);
+        }
+        zadane_okna.erase(zadane_okna.begin(), zadane_okna.begin() + static_cast<std::ptrdiff_t>(ile));
+    }
+
+    // Frames until nothing more is asked, each bringing what the last asked.
+    std::vector<nagrywarka::prymityw> klatki_az_do_konca()
+    {
+        std::vector<nagrywarka::prymityw> p = klatka();
+        for (int n = 0; n < 20 && !zadane_okna.empty(); ++n) {
+            dostarcz_okna();
+            p = klatka();
+        }
+        EXPECT_TRUE(zadane_okna.empty()) << "the frames never stopped asking";
+        return p;
+    }
+
+    std::vector<nagrywarka::prymityw> klatka()
+    {
+        nagrywarka::wyczysc();
+        rysuj_teren();
+        return nagrywarka::elementy(nagrywarka::prymitywy());
+    }
+};
+
+// The raster point a vertex lies on: its scene place times f from the
+// grid's first point.
+struct punkt_rastra {
+    double c, r;
+};
+punkt_rastra w_rastrze(const nagrywarka::wierzcholek& v)
+{
+    return {(v.p.x + punktow / 2 - 1) * f, (v.p.z + punktow / 2 - 1) * f};
+}
+bool calkowity(double v) { return std::abs(v - std::round(v)) < 1e-3; }
+
+// The raster's columns and rows where pieces of windows meet: every tile's
+// first, and each piece's within it.
+std::pair<std::set<std::int32_t>, std::set<std::int32_t>> granice_kawalkow()
+{
+    const zakres_rysowania z = *zakres_terenu();
+    odcinki_klatki k;
+    uloz_platy(k, z);
+    std::set<std::int32_t> kolumny, wiersze;
+    for (std::size_t nr = 0; nr < k.platy.size(); ++nr) {
+        const obszar_platu t = k.obszar(z, nr);
+        for (std::int64_t x = (t.j0 - 1) * f; x <= (t.j1 - 1) * f; x += kawalek_szczegolu_bok)
+            kolumny.insert(static_cast<std::int32_t>(x));
+        for (std::int64_t y = (t.i0 - 1) * f; y <= (t.i1 - 1) * f; y += kawalek_szczegolu_bok)
+            wiersze.insert(static_cast<std::int32_t>(y));
+        kolumny.insert(static_cast<std::int32_t>((t.j1 - 1) * f));
+        wiersze.insert(static_cast<std::int32_t>((t.i1 - 1) * f));
+    }
+    return {kolumny, wiersze};
+}
+
+// Every axis-aligned edge of the fill's quads, by the line it lies on:
+// where quads on both sides of a line cover a stretch of it, both give each
+// of their points there one height and one colour.
+void sprawdz_szczelnosc(const std::vector<nagrywarka::prymityw>& p)
+{
+    // A point along an edge: where on the line, its height and colour.
+    using punkt_linii = std::array<double, 5>;
+    using odcinek_linii = std::pair<punkt_linii, punkt_linii>;  // from the lesser place
+    std::map<std::pair<int, long>, std::array<std::vector<odcinek_linii>, 2>> linie;
+    for (const auto& q : p) {
+        if (q.tryb != GL_QUADS)
+            continue;
+        for (std::size_t n = 0; n + 3 < q.wierzcholki.size(); n += 4) {
+            double sx = 0, sz = 0;
+            for (std::size_t i = 0; i < 4; ++i)
+                sx += q.wierzcholki[n + i].p.x / 4, sz += q.wierzcholki[n + i].p.z / 4;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto& a = q.wierzcholki[n + i];
+                const auto& b = q.wierzcholki[n + (i + 1) % 4];
+                for (int os = 0; os < 2; ++os) {
+                    const double la = os == 0 ? a.p.x : a.p.z, lb = os == 0 ? b.p.x : b.p.z;
+                    if (la != lb)
+                        continue;
+                    const auto punkt = [&](const nagrywarka::wierzcholek& v) {
+                        return punkt_linii{os == 0 ? v.p.z : v.p.x, v.p.y, v.k[0], v.k[1], v.k[2]};
+                    };
+                    odcinek_linii o{punkt(a), punkt(b)};
+                    if (o.first[0] > o.second[0])
+                        std::swap(o.first, o.second);
+                    if (o.first[0] < o.second[0])
+                        linie[{os, std::lround(la * 1024)}][(os == 0 ? sx : sz) < la ? 0 : 1].push_back(o);
+                }
+            }
+        }
+    }
+    const auto na_boku = [](const std::vector<odcinek_linii>& bok, double t) -> std::optional<punkt_linii> {
+        for (const auto& [a, b] : bok) {
+            if (t < a[0] - 1e-4 || t > b[0] + 1e-4)
+                continue;
+            const double u = (t - a[0]) / (b[0] - a[0]);
+            punkt_linii w;
+            for (std::size_t i = 0; i < 5; ++i)
+                w[i] = a[i] + (b[i] - a[i]) * u;
+            return w;
+        }
+        return std::nullopt;
+    };
+    std::size_t porownane = 0;
+    for (const auto& [linia, boki] : linie)
+        for (int s = 0; s < 2; ++s)
+            for (const auto& o : boki[s])
+                for (const punkt_linii& v : {o.first, o.second}) {
+                    const std::optional<punkt_linii> inny = na_boku(boki[1 - s], v[0]);
+                    if (!inny)
+                        continue;
+                    ++porownane;
+                    for (std::size_t i = 1; i < 5; ++i)
+                        ASSERT_NEAR((*inny)[i], v[i], i == 1 ? 1e-3 : 1e-4)
+                            << (i == 1 ? "a crack" : "a seam in colour") << " along "
+                            << (linia.first == 0 ? "x = " : "z = ") << linia.second / 1024.0 << " at " << v[0];
+                }
+    EXPECT_GT(porownane, 0u);
+}
+
+// Every vertex of a frame on a raster point, the file's height there but on
+// the pieces' borders, where a stitched edge's points lie between the
+// coarser neighbour's; how many lie between the grid's points.
+std::size_t z_pliku(const std::vector<nagrywarka::prymityw>& klatka)
+{
+    const auto [granice_c, granice_r] = granice_kawalkow();
+    std::size_t drobnych = 0;
+    for (const auto& p : klatka)
+        for (const auto& v : p.wierzcholki) {
+            const punkt_rastra pr = w_rastrze(v);
+            EXPECT_TRUE(calkowity(pr.c) && calkowity(pr.r)) << pr.c << ", " << pr.r;
+            const auto c = static_cast<std::int32_t>(std::lround(pr.c));
+            const auto r = static_cast<std::int32_t>(std::lround(pr.r));
+            EXPECT_LE(c, (punktow - 1) * f);
+            EXPECT_LE(r, (punktow - 1) * f);
+            if (c % f != 0 || r % f != 0)
+                ++drobnych;
+            if (!granice_c.count(c) && !granice_r.count(r) && v.p.y != static_cast<float>(teren(c, r))) {
+                ADD_FAILURE() << "not the file's height at " << c << ", " << r;
+                return drobnych;
+            }
+        }
+    return drobnych;
+}
+
+TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack)
+{
+    struct miejsce {
+        const char* opis;
+        std::int32_t c, r;
+    };
+    for (const bool dziury : {false, true})
+        for (const auto [pochylenie, skala] : {std::pair{90.0f, 24.0f}, {35.0f, 10.0f}, {15.0f, 6.0f}})
+            for (const miejsce m : {miejsce{"the middle", 120, 120}, {"a corner", 8, 232}, {"a tiles' edge", 61, 69}}) {
+                SCOPED_TRACE(std::string(m.opis) + (dziury ? ", voids" : "") + ", pitch " +
+                             std::to_string(pochylenie));
+                testy::wyzeruj_model();
+                zadane_okna.clear();
+                strumien(dziury);
+                const auto w = widok_na(pochylenie, m.c, m.r, skala);
+                nagrywarka::ustaw_macierze(w.model, w.rzut);
+                const auto z_siatki = klatka();
+                ASSERT_FALSE(zadane_okna.empty());
+                EXPECT_GT(doczytywanie_teraz().czekajacych_platow, 0u);
+                for (const auto& p : z_siatki)
+                    for (const auto& v : p.wierzcholki) {
+                        const punkt_rastra pr = w_rastrze(v);
+                        ASSERT_TRUE(calkowity(pr.c / f) && calkowity(pr.r / f))
+                            << "a point between the grid's before any window: " << pr.c << ", " << pr.r;
+                    }
+                // One tile's window in: it meets the tiles drawn from the
+                // grid around it; then every window in.
+                dostarcz_okna(1);
+                const auto jeden = klatka();
+                EXPECT_GT(doczytywanie_teraz().czekajacych_platow, 0u);
+                EXPECT_GT(z_pliku(jeden), 100u) << "the file's cells between the grid's are drawn";
+                sprawdz_szczelnosc(jeden);
+                const auto blisko = klatki_az_do_konca();
+                EXPECT_EQ(doczytywanie_teraz().czekajacych_platow, 0u);
+                EXPECT_GT(z_pliku(blisko), 1000u);
+                sprawdz_szczelnosc(blisko);
+                if (dziury)
+                    continue;
+                tryb_rysowania = "siatka";
+                const auto siatka = klatki_az_do_konca();
+                std::size_t drobnych_w_siatce = 0;
+                for (const auto& p : siatka)
+                    for (const auto& v : p.wierzcholki) {
+                        const punkt_rastra pr = w_rastrze(v);
+                        drobnych_w_siatce += !calkowity(pr.c / f) || !calkowity(pr.r / f);
+                    }
+                EXPECT_GT(drobnych_w_siatce, 1000u) << "the mesh too";
+            }
+}
+
+TEST_F(Szczegoly, AFarViewACoarserStrideAndATextMapAskForNoWindow)
+{
+    strumien(false);
+    const auto daleko = widok_na(90, 60, 60, 2.0f);
+    nagrywarka::ustaw_macierze(daleko.model, daleko.rzut);
+    klatka();
+    EXPECT_TRUE(zadane_okna.empty()) << "cells of the grid a couple of pixels across";
+    const auto blisko = widok_na(90, 60, 60, 24.0f);
+    nagrywarka::ustaw_macierze(blisko.model, blisko.rzut);
+    precyzja = 2;
+    klatka();
+    EXPECT_TRUE(zadane_okna.empty()) << "the user's stride coarser than the grid's cells";
+    precyzja = 1;
+    model.mapa.bloki = {};
+    klatka();
+    EXPECT_TRUE(zadane_okna.empty()) << "a map read whole";
+}
+
+TEST_F(Szczegoly, WindowsStayWithinTheirBoundTheLeastRecentlyWantedDroppedFirst)
+{
+    strumien(false);
+    // Tiles of 30 x 34 points, room for the windows of nine.
+    ksztalt_platu = {1024, 32};
+    limit_okien = 9 * (32 * f + 1) * (36 * f + 1) * 5;
+    const auto bajtow = [] {
+        std::size_t n = 0;
+        for (const auto& [nr, o] : model.mapa.bloki.okna)
+            n += o.okno.komorek() * 5;
+        return n;
+    };
+    std::set<std::uint32_t> pierwsze;
+    // Each view at a tile's middle.
+    for (const std::int32_t c : {16, 106, 196}) {
+        for (const std::int32_t r : {18, 120, 222}) {
+            const auto w = widok_na(90, c, r, 40.0f);
+            nagrywarka::ustaw_macierze(w.model, w.rzut);
+            klatki_az_do_konca();
+            EXPECT_LE(bajtow(), limit_okien);
+            EXPECT_EQ(doczytywanie_teraz().czekajacych_platow, 0u) << c << ", " << r;
+            if (pierwsze.empty())
+                for (const auto& [nr, o] : model.mapa.bloki.okna)
+                    pierwsze.insert(nr);
+        }
+    }
+    for (const std::uint32_t nr : pierwsze)
+        EXPECT_EQ(model.mapa.bloki.okna.count(nr), 0u) << "the first view's windows are gone";
+    // A window on its way when the map is replaced writes nothing.
+    const auto w = widok_na(90, 20, 20, 40.0f);
+    nagrywarka::ustaw_macierze(w.model, w.rzut);
+    klatka();
+    ASSERT_FALSE(zadane_okna.empty());
+    const std::uint32_t nr = zadane_okna.front().first;
+    testy::wyzeruj_model();
+    EXPECT_FALSE(okno_do_zapisu(nr));
+}
+
+}  // namespace
