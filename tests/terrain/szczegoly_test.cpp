@@ -271,7 +271,7 @@ TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack
         std::int32_t c, r;
     };
     for (const bool dziury : {false, true})
-        for (const auto [pochylenie, skala] : {std::pair{90.0f, 24.0f}, {35.0f, 10.0f}, {15.0f, 6.0f}})
+        for (const auto& [pochylenie, skala] : {std::pair{90.0f, 24.0f}, {35.0f, 10.0f}, {15.0f, 6.0f}})
             for (const miejsce m : {miejsce{"the middle", 120, 120}, {"a corner", 8, 232}, {"a tiles' edge", 61, 69}}) {
                 SCOPED_TRACE(std::string(m.opis) + (dziury ? ", voids" : "") + ", pitch " +
                              std::to_string(pochylenie));
