@@ -208,7 +208,28 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
         // Tiles partly in view are then drawn whole: what lies out of view
         // lights no pixel.
     }
+    // Tiles drawn from windows of the file's cells, first: where their
+    // pieces find no memory, they are drawn from the grid, as their
+    // neighbours across are.
     for (const std::uint32_t nr : bufory.w_widoku) {
+        if (!k.platy[nr].szczegolowy)
+            continue;
+        for (;;) {
+            try {
+                zbuduj_kawalki(k, z, bryla, nr, bufory.poczatek);
+                break;
+            } catch (const std::bad_alloc&) {
+                if (!zwolnij_nieuzywane(zwalniane_naraz)) {
+                    k.szczegoly.erase(nr);
+                    k.platy[nr].szczegolowy = false;
+                    break;
+                }
+            }
+        }
+    }
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        if (k.platy[nr].szczegolowy)
+            continue;
         if (const std::int32_t m = k.platy[nr].nr; m >= 0) {
             if (k.odcinki[static_cast<std::size_t>(m)].poziomy == k.platy[nr].poziomy)
                 continue;
@@ -228,24 +249,6 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
         k.odcinki[static_cast<std::size_t>(k.platy[nr].nr)].uzyty = bufory.numer_klatki;
         // Its box is exact now.
         bufory.polozenia[nr] = bryla.gdzie(k.platy[nr].p);
-    }
-    // Tiles drawn from windows of the file's cells: where their pieces find
-    // no memory, from the grid, as their neighbours across are drawn.
-    for (const std::uint32_t nr : bufory.w_widoku) {
-        if (!k.platy[nr].szczegolowy)
-            continue;
-        for (;;) {
-            try {
-                zbuduj_kawalki(k, z, bryla, nr, bufory.poczatek);
-                break;
-            } catch (const std::bad_alloc&) {
-                if (!zwolnij_nieuzywane(zwalniane_naraz)) {
-                    k.szczegoly.erase(nr);
-                    k.platy[nr].szczegolowy = false;
-                    break;
-                }
-            }
-        }
     }
 }
 
