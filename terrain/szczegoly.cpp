@@ -23,7 +23,8 @@ namespace {
 bool z_okien(const zakres_rysowania& z)
 {
     const bloki_mapy& b = model.mapa.bloki;
-    return poziomy_szczegolow && b.strumien() && b.krok_siatki > 1 && z.s == 1;
+    return poziomy_szczegolow && b.strumien() && b.krok_siatki > 1 && b.krok_siatki <= najwiekszy_krok_okien &&
+           z.s == 1;
 }
 
 // The raster's last point the grid reaches each way: (points - 1) f.
