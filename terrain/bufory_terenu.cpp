@@ -167,6 +167,43 @@ bool zwolnij_nieuzywane(std::size_t bajtow)
     return true;
 }
 
+// The tiles in view drawn from windows of the file's cells, first. One
+// whose pieces in view are not all built within the frame's share, or find
+// no memory, is drawn from the grid, as its neighbours across are, and the
+// pieces around it meet it so.
+void zbuduj_szczegoly(const zakres_rysowania& z, const bryla_widzenia& bryla, const miara_widoku& miara)
+{
+    odcinki_klatki& k = bufory.klatka;
+    std::size_t punktow = punktow_kawalkow_na_klatke;
+    bool odlozone = false;
+    const auto zbuduj = [&](std::uint32_t nr, std::size_t& ile) {
+        for (;;) {
+            try {
+                return zbuduj_kawalki(k, z, bryla, nr, bufory.poczatek, ile);
+            } catch (const std::bad_alloc&) {
+                if (!zwolnij_nieuzywane(zwalniane_naraz)) {
+                    k.szczegoly.erase(nr);
+                    return false;
+                }
+            }
+        }
+    };
+    for (const std::uint32_t nr : bufory.w_widoku)
+        if (k.platy[nr].szczegolowy && !zbuduj(nr, punktow)) {
+            k.platy[nr].szczegolowy = false;
+            k.platy[nr].czeka = true;
+            odlozone = true;
+        }
+    if (!odlozone)
+        return;
+    poziomy_kawalkow(k, z, miara, bufory.w_widoku);
+    for (const std::uint32_t nr : bufory.w_widoku) {
+        std::size_t bez_granic = static_cast<std::size_t>(-1);
+        if (k.platy[nr].szczegolowy && !zbuduj(nr, bez_granic))
+            k.platy[nr].szczegolowy = false;  // no memory: a crack at worst, for a frame
+    }
+}
+
 // Finds the tiles in view, in drawing order, and builds those not built or
 // built at other levels.
 void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, const widok_klatki& widok)
@@ -198,9 +235,9 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
                 k.odcinki[static_cast<std::size_t>(p.nr)].uzyty = bufory.numer_klatki;
         }
     }
+    const miara_widoku miara(widok.widok, widok.rzut, widok.okno);
     if (poziomy_szczegolow)
-        wyznacz_poziomy(k, z, miara_widoku(widok.widok, widok.rzut, widok.okno), bufory.w_widoku, bufory.polozenia,
-                        bufory.numer_klatki);
+        wyznacz_poziomy(k, z, miara, bufory.w_widoku, bufory.polozenia, bufory.numer_klatki);
     bufory.bez_pamieci = false;
     try {
         bufory.widoczne.reserve(static_cast<std::size_t>(komorek_w_placie) * 6);
@@ -208,25 +245,7 @@ void zbuduj_widoczne(const zakres_rysowania& z, const bryla_widzenia& bryla, con
         // Tiles partly in view are then drawn whole: what lies out of view
         // lights no pixel.
     }
-    // Tiles drawn from windows of the file's cells, first: where their
-    // pieces find no memory, they are drawn from the grid, as their
-    // neighbours across are.
-    for (const std::uint32_t nr : bufory.w_widoku) {
-        if (!k.platy[nr].szczegolowy)
-            continue;
-        for (;;) {
-            try {
-                zbuduj_kawalki(k, z, bryla, nr, bufory.poczatek);
-                break;
-            } catch (const std::bad_alloc&) {
-                if (!zwolnij_nieuzywane(zwalniane_naraz)) {
-                    k.szczegoly.erase(nr);
-                    k.platy[nr].szczegolowy = false;
-                    break;
-                }
-            }
-        }
-    }
+    zbuduj_szczegoly(z, bryla, miara);
     for (const std::uint32_t nr : bufory.w_widoku) {
         if (k.platy[nr].szczegolowy)
             continue;

@@ -282,7 +282,10 @@ void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const mia
             if (polozenia[s] != bryla_widzenia::polozenie::poza)
                 k.platy[s].poziomy.poziom = 0;
         });
-    std::erase_if(k.szczegoly, [&](const auto& s) { return !k.platy[s.first].szczegolowy; });
+    // A tile in view that wants its window keeps the pieces built so far.
+    std::erase_if(k.szczegoly, [&](const auto& s) {
+        return polozenia[s.first] == bryla_widzenia::polozenie::poza || k.platy[s.first].drobny < 0;
+    });
 }
 
 void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
@@ -326,7 +329,9 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
         return s->second.kawalki[static_cast<std::size_t>(a * s->second.kolumn + b)].poziomy.poziom;
     };
     const bool cieniowanie = cieniowane(z);
-    for (auto& [nr, s] : k.szczegoly)
+    for (auto& [nr, s] : k.szczegoly) {
+        if (!k.platy[nr].szczegolowy)
+            continue;
         for (kawalek_szczegolu& kaw : s.kawalki) {
             const int wlasny = kaw.poziomy.poziom;
             const auto przy = [&](std::int64_t c, std::int64_t r) {
@@ -346,10 +351,11 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
                                     rog(d, l, kaw.x0 - 1, kaw.y1 + 1), rog(d, p, kaw.x1 + 1, kaw.y1 + 1)};
             }
         }
+    }
 }
 
-void zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
-                    const barwa& poczatek)
+bool zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
+                    const barwa& poczatek, std::size_t& punktow)
 {
     szczegoly_platu& s = k.szczegoly.at(static_cast<std::uint32_t>(nr));
     const punkty_okna zr = zrodlo(model.mapa.bloki.okna.at(s.okno), z);
@@ -358,6 +364,11 @@ void zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_wi
             continue;
         if (kaw.zbudowany && kaw.o.poziomy == kaw.poziomy)
             continue;
+        const std::int64_t bok = (kawalek_szczegolu_bok >> kaw.poziomy.poziom) + 1;
+        const auto koszt = static_cast<std::size_t>(bok * bok);
+        if (koszt > punktow)
+            return false;
+        punktow -= koszt;
         kaw.o.zwolnij();
         kaw.zbudowany = false;
         tablica<std::int64_t> kolumny, wiersze;
@@ -366,6 +377,7 @@ void zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_wi
         zbuduj_krate(zr, std::move(kolumny), std::move(wiersze), kaw.o, kaw.poziomy, poczatek);
         kaw.zbudowany = true;
     }
+    return true;
 }
 
 bool zadaj_okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, std::uint64_t klatka)

@@ -49,10 +49,17 @@ void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const mia
 void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_widoku& miara,
                       const tablica<std::uint32_t>& w_widoku);
 
+// The lattice points a frame builds pieces of at most, so that a window
+// arriving costs no frame more than a few milliseconds: a tile whose pieces
+// in view are not all built yet is drawn from the grid until they are.
+inline constexpr std::size_t punktow_kawalkow_na_klatke = std::size_t{1} << 18;
+
 // Builds the pieces in view of tile nr, drawn from its window, not built
-// or built at other levels. Throws std::bad_alloc when memory runs out.
-void zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
-                    const barwa& poczatek);
+// or built at other levels, while punktow lasts (the points built taken
+// from it); whether every piece in view is built. Throws std::bad_alloc
+// when memory runs out.
+bool zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_widzenia& bryla, std::size_t nr,
+                    const barwa& poczatek, std::size_t& punktow);
 
 // Asks for tile nr's window where it wants one and has none; false once
 // the reader takes no more this frame.

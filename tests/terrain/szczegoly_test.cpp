@@ -32,8 +32,8 @@ constexpr std::int32_t punktow = 240, f = 4, komorek_rastra = (punktow - 1) * f 
 
 std::int32_t teren(std::int32_t c, std::int32_t r)
 {
-    return static_cast<std::int32_t>(60 * std::sin(c * 0.021) + 40 * std::cos(r * 0.017) + 9 * std::sin(c * 0.9) *
-                                                                                                  std::cos(r * 0.7));
+    return static_cast<std::int32_t>(60 * std::sin(c * 0.021) + 40 * std::cos(r * 0.017) +
+                                     9 * std::sin(c * 0.9) * std::cos(r * 0.7));
 }
 bool dziura(std::int32_t c, std::int32_t r) { return (c * 7 + r * 3) % 97 == 0; }
 bool bez_dziur(std::int32_t, std::int32_t) { return false; }
@@ -124,13 +124,17 @@ protected:
         zadane_okna.erase(zadane_okna.begin(), zadane_okna.begin() + static_cast<std::ptrdiff_t>(ile));
     }
 
-    // Frames until nothing more is asked, each bringing what the last asked.
-    std::vector<nagrywarka::prymityw> klatki_az_do_konca()
+    // Frames until nothing more is asked or waited for, each bringing what
+    // the last asked; each checked with sprawdz where given.
+    std::vector<nagrywarka::prymityw>
+    klatki_az_do_konca(void (*sprawdz)(const std::vector<nagrywarka::prymityw>&) = nullptr)
     {
         std::vector<nagrywarka::prymityw> p = klatka();
-        for (int n = 0; n < 20 && !zadane_okna.empty(); ++n) {
+        for (int n = 0; n < 50 && (!zadane_okna.empty() || doczytywanie_teraz().czekajacych_platow > 0); ++n) {
             dostarcz_okna();
             p = klatka();
+            if (sprawdz)
+                sprawdz(p);
         }
         EXPECT_TRUE(zadane_okna.empty()) << "the frames never stopped asking";
         return p;
@@ -273,8 +277,7 @@ TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack
     for (const bool dziury : {false, true})
         for (const auto& [pochylenie, skala] : {std::pair{90.0f, 24.0f}, {35.0f, 10.0f}, {15.0f, 6.0f}})
             for (const miejsce m : {miejsce{"the middle", 120, 120}, {"a corner", 8, 232}, {"a tiles' edge", 61, 69}}) {
-                SCOPED_TRACE(std::string(m.opis) + (dziury ? ", voids" : "") + ", pitch " +
-                             std::to_string(pochylenie));
+                SCOPED_TRACE(std::string(m.opis) + (dziury ? ", voids" : "") + ", pitch " + std::to_string(pochylenie));
                 testy::wyzeruj_model();
                 zadane_okna.clear();
                 strumien(dziury);
@@ -296,7 +299,9 @@ TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack
                 EXPECT_GT(doczytywanie_teraz().czekajacych_platow, 0u);
                 EXPECT_GT(z_pliku(jeden), 100u) << "the file's cells between the grid's are drawn";
                 sprawdz_szczelnosc(jeden);
-                const auto blisko = klatki_az_do_konca();
+                // While pieces are still being built, the tiles drawn from the
+                // grid meet them too.
+                const auto blisko = klatki_az_do_konca(dziury ? nullptr : sprawdz_szczelnosc);
                 EXPECT_EQ(doczytywanie_teraz().czekajacych_platow, 0u);
                 EXPECT_GT(z_pliku(blisko), 1000u);
                 sprawdz_szczelnosc(blisko);
