@@ -26,6 +26,7 @@ void wyzeruj_model()
         doczytywanie.zakoncz();
     doczytywanie = {};
     wez_wczytane_bloki();
+    wez_wczytane_okna();
     zwolnij_bufory();
     limit_pamieci_buforow = static_cast<std::size_t>(-1);
     ksztalt_platu = {};
