@@ -115,7 +115,10 @@ void wyslij_raster(obiekty::mapa_rastra& mapa, const import_rastra::strumien_ras
     w.dodaj_tekst(mapa.informacja);
     if (s)
         w.dodaj(static_cast<std::int32_t>(s->plan().krok_zgrubny))
-            .dodaj(static_cast<std::int32_t>(s->plan().bok_bloku));
+            .dodaj(static_cast<std::int32_t>(s->plan().bok_bloku))
+            .dodaj(static_cast<std::int32_t>(s->plan().krok_mapy))
+            .dodaj(static_cast<std::uint32_t>(s->kolumn_rastra()))
+            .dodaj(static_cast<std::uint32_t>(s->wierszy_rastra()));
     const int fd = mapa.wysokosci.oddaj_wspolna();
     if (fd < 0)
         obiekty::zglos_blad(obiekty::kod_brak_pamieci);
@@ -147,23 +150,42 @@ void wyslij_spakowana(const std::string& nazwa)
     wyslij_lub_zakoncz(wiadomosc(rodzaj::koniec));
 }
 
-// Block nr of the raster streamed, its rows in as few packets as hold them.
-void wyslij_blok(std::uint32_t nr)
+// Block or window nr's cells b, as rows of kind r in as few packets as hold
+// them.
+void wyslij_wiersze(rodzaj r, std::uint32_t nr, const import_rastra::komorki_bloku& b)
 {
-    // Its buffers kept from one block to the next.
-    static import_rastra::komorki_bloku b;
-    import_rastra::czytaj_blok(*strumien, nr, b);
     constexpr std::size_t naglowek = 3 * sizeof(std::uint32_t);
     const std::size_t na_wiersz = b.w * (sizeof(std::int32_t) + 1);
     const std::size_t w_pakiecie = std::max<std::size_t>(1, (najwiecej_bajtow - naglowek) / na_wiersz);
     for (std::size_t r0 = 0; r0 < b.h; r0 += w_pakiecie) {
         const std::size_t n = std::min(w_pakiecie, b.h - r0);
-        wiadomosc w(rodzaj::komorki);
+        wiadomosc w(r);
         w.dodaj(nr).dodaj(static_cast<std::uint32_t>(r0)).dodaj(static_cast<std::uint32_t>(n));
         w.dodaj_bajty(b.wysokosci.data() + r0 * b.w, n * b.w * sizeof(std::int32_t));
         w.dodaj_bajty(b.braki.data() + r0 * b.w, n * b.w);
         wyslij_lub_zakoncz(w);
     }
+}
+
+// The cells' buffers kept from one block or window to the next.
+import_rastra::komorki_bloku komorki;
+
+// The viewer asks for no more cells than the import reads, and a row of
+// the widest window it asks for fits a packet.
+static_assert(najwiecej_komorek_okna == import_rastra::najwiecej_komorek_okna);
+static_assert(najszersze_okno * (sizeof(std::int32_t) + 1) + 3 * sizeof(std::uint32_t) <= najwiecej_bajtow);
+
+void wyslij_okno(wiadomosc& w, const std::string& nazwa)
+{
+    const auto nr = w.wez<std::uint32_t>();
+    const auto x0 = w.wez<std::uint32_t>(), y0 = w.wez<std::uint32_t>();
+    const auto szer = w.wez<std::uint32_t>(), wys = w.wez<std::uint32_t>();
+    if (!strumien || !nr || !x0 || !y0 || !szer || !wys)
+        obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
+    if (*szer > najszersze_okno)
+        obiekty::zglos_blad(obiekty::kod_blad_odczytu, strumien->nazwa());
+    import_rastra::czytaj_okno(*strumien, {*x0, *y0, *szer, *wys}, komorki);
+    wyslij_wiersze(rodzaj::komorki_okna, *nr, komorki);
 }
 
 // One request, its names gathered before it.
@@ -175,7 +197,12 @@ void obsluz(rodzaj r, wiadomosc& w, std::vector<std::string>& nazwy)
             const auto nr = w.wez<std::uint32_t>();
             if (!strumien || !nr)
                 obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
-            wyslij_blok(*nr);
+            import_rastra::czytaj_blok(*strumien, *nr, komorki);
+            wyslij_wiersze(rodzaj::komorki, *nr, komorki);
+            return;
+        }
+        if (r == rodzaj::okno) {
+            wyslij_okno(w, nazwa);
             return;
         }
         const auto budzet = w.wez<std::uint64_t>();

@@ -73,15 +73,31 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
     const auto k = w.wez<std::uint64_t>(), r = w.wez<std::uint64_t>();
     const auto mk = w.wez<std::uint64_t>(), mr = w.wez<std::uint64_t>();
     const auto informacja = w.wez_tekst(najdluzszy_tekst);
-    // A streamed raster's coarse step and block side, after everything else.
+    // A streamed raster's coarse step and block side, after everything else,
+    // then the grid's step over the raster's own cells and their count.
     const auto krok = w.wez<std::int32_t>(), bok = w.wez<std::int32_t>();
+    const auto krok_siatki = w.wez<std::int32_t>();
+    const auto kolumn_rastra = w.wez<std::uint32_t>(), wierszy_rastra = w.wez<std::uint32_t>();
     strumien = krok.has_value();
-    if ((krok && (!bok || *krok < 2 || *krok > 256 || (*krok & (*krok - 1)) != 0 || *bok < 16 || *bok > 4096)))
+    const auto potega_dwojki = [](std::int32_t k, std::int32_t od, std::int32_t do_) {
+        return k >= od && k <= do_ && (k & (k - 1)) == 0;
+    };
+    if (krok && (!bok || !potega_dwojki(*krok, 2, 256) || *bok < 16 || *bok > 4096 || !krok_siatki || !kolumn_rastra ||
+                 !wierszy_rastra || !potega_dwojki(*krok_siatki, 1, 1024)))
         zla_odpowiedz(nazwa);
     if (fd < 0 || !wiersze || !kolumny || !skala || !odniesienie || !skala_widoku || !proporcja || !pasma || !k || !r ||
         !mk || !mr || !informacja || *wiersze < 1 || *kolumny < 1 || !std::isfinite(*skala) || *skala == 0.0 ||
         !std::isfinite(*odniesienie) || !std::isfinite(*skala_widoku) || *skala_widoku <= 0.0 ||
         !std::isfinite(*proporcja) || *proporcja <= 0.0)
+        zla_odpowiedz(nazwa);
+    // The grid's point p (from 1) holds the raster's cell (p - 1) f: its
+    // kolumny x wiersze points span the raster's cells, none past them.
+    const auto po_kroku = [&](std::uint32_t n) {
+        return (std::uint64_t{n} + static_cast<std::uint64_t>(*krok_siatki) - 1) /
+               static_cast<std::uint64_t>(*krok_siatki);
+    };
+    if (strumien && (po_kroku(*kolumn_rastra) != static_cast<std::uint64_t>(*kolumny) ||
+                     po_kroku(*wierszy_rastra) != static_cast<std::uint64_t>(*wiersze)))
         zla_odpowiedz(nazwa);
     // The grid's size and the budget, as for any new grid; a streamed
     // raster's is its coarse grid's, every krok-th point.
@@ -124,6 +140,9 @@ obiekty::mapa_rastra przyjmij_raster(sesja& s, wiadomosc& w, int fd, const std::
         obiekty::siatka_wysokosci zgrubna = std::move(mapa.wysokosci);
         obiekty::maska_brakow braki = std::move(mapa.brak_danych);
         obiekty::rozciagnij_zgrubna(mapa, zgrubna, braki, *krok, *bok);
+        mapa.bloki.krok_siatki = *krok_siatki;
+        mapa.bloki.kolumn_rastra = *kolumn_rastra;
+        mapa.bloki.wierszy_rastra = *wierszy_rastra;
     }
     return mapa;
 }

@@ -21,6 +21,12 @@ inline constexpr int deskryptor_czytnika = 3;
 // go in several.
 inline constexpr std::size_t najwiecej_bajtow = 60 * 1024;
 
+// A window of a streamed raster's own cells as the viewer asks for it: at
+// most this many cells, and no wider than a row (its heights and bytes)
+// that fits a packet.
+inline constexpr std::size_t najwiecej_komorek_okna = std::size_t{4096} * 4096;
+inline constexpr std::size_t najszersze_okno = 4096;
+
 enum class rodzaj : std::uint32_t {
     // The viewer's requests. Names come first, one nazwa each; then the
     // request itself, with the memory budget for the grid.
@@ -29,19 +35,25 @@ enum class rodzaj : std::uint32_t {
     wczytaj,    // the names as one map
     spakowana,  // the last name: a text map packed in an archive?
     blok,       // a streamed raster's block: its number (no names, no budget)
+    okno,       // a window of a streamed raster's own cells: its number, x0, y0, w, h
+                // (uint32 each; no names, no budget)
     // The reader's answers.
     witaj = 100,  // started and confined: what holds (stan_zamkniecia), the CPU it took
     postep,       // how far the request has come
     odpowiedz,    // yes or no
     blad,         // the request failed: the error's code and text
     raster,       // the map's values; the grid's memfd beside it; a streamed raster's
-                  // coarse step and block side after them
+                  // coarse step and block side after them, then the grid's step over
+                  // the raster's cells (int32) and its cells each way (uint32 each)
     maska,        // the next words of the grid's mask
     tekst,        // a packed map: the size where known, then its bytes
     bajty,        // the next bytes of the packed map, with how far it came
     koniec,       // the packed map's end
     komorki,      // rows of a streamed raster's block: its number, the first row, the rows,
                   // then each row's heights and each row's points without data (a byte each)
+    // Rows of a window, as of a block: its number, the first row, the rows,
+    // then the rows' heights (int32) and their points without data (1: none).
+    komorki_okna,
 };
 
 // A message being written or read: fixed-size values and strings, in order.

@@ -4,6 +4,7 @@
 #include "strumien_rastra.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "gdal_wspolne.h"
@@ -25,6 +26,10 @@ std::optional<plan_strumienia> zaplanuj_strumien(GDALRasterBandH pasmo, int C, i
     };
     while (bajtow(f) > najwiecej_siatki_strumienia)
         ++f;
+    // The detail's levels over the grid step by powers of two, and must
+    // meet the grid's cells.
+    if (f > 1)
+        f = static_cast<int>(std::bit_ceil(static_cast<unsigned>(f)));
     plan.krok_mapy = f;
     plan.kolumn = w_gore(static_cast<std::size_t>(C), static_cast<std::size_t>(f));
     plan.wierszy = w_gore(static_cast<std::size_t>(R), static_cast<std::size_t>(f));
@@ -54,8 +59,6 @@ strumien_rastra::strumien_rastra(otwarty_raster raster, std::string nazwa, const
 
 void strumien_rastra::czytaj(std::uint32_t nr, komorki_bloku& b)
 {
-    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
-    CPLErrorReset();
     if (nr >= blokow())
         obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa_);
     const auto B = static_cast<std::size_t>(plan_.bok_bloku);
@@ -64,18 +67,43 @@ void strumien_rastra::czytaj(std::uint32_t nr, komorki_bloku& b)
     b.w = std::min(B, plan_.kolumn - b.x0);
     b.h = std::min(B, plan_.wierszy - b.y0);
     const auto f = static_cast<std::size_t>(plan_.krok_mapy);
+    czytaj_co(b.x0 * f, b.y0 * f, f, b);
+}
+
+void strumien_rastra::czytaj_okno(const obiekty::okno_rastra& o, komorki_bloku& b)
+{
+    const auto C = static_cast<std::uint32_t>(C_), R = static_cast<std::uint32_t>(R_);
+    if (o.w == 0 || o.h == 0 || o.komorek() > najwiecej_komorek_okna || o.x0 >= C || o.w > C - o.x0 || o.y0 >= R ||
+        o.h > R - o.y0)
+        obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa_);
+    b.x0 = o.x0;
+    b.y0 = o.y0;
+    b.w = o.w;
+    b.h = o.h;
+    czytaj_co(b.x0, b.y0, 1, b);
+}
+
+void strumien_rastra::czytaj_co(std::size_t x0, std::size_t y0, std::size_t f, komorki_bloku& b)
+{
+    const CPLErrorHandlerPusher cichy(CPLQuietErrorHandler);
+    CPLErrorReset();
     const GDALDataType typ = GDALGetRasterDataType(pasmo_);
     const bool calkowite = calkowity(typ);
     const wartosc_braku czy_brak(pasmo_);
-    zapis_komorek zapis(robocza_, czy_brak, typ);
     const GDALRasterBandH maska = maska_pasma(pasmo_);
     const blad_odczytu blad(raster_.kafle, nazwa_, 1, C_, R_);
-    // A row of the block spans (w - 1) f + 1 of the raster's cells, every
-    // f-th taken; its rows are read a strip at a time, every f-th row of
-    // the strip taken, so that GDAL is called a few times a block.
+    // A row spans (w - 1) f + 1 of the raster's cells, every f-th taken;
+    // the rows are read a strip of about a million cells at a time, every
+    // f-th row of the strip taken, so that GDAL is called a few times a
+    // block, and a window's strip is all the working grid holds.
     const std::size_t szerokosc = (b.w - 1) * f + 1;
-    const std::size_t w_pasie = f == 1 ? b.h : std::max<std::size_t>(1, (std::size_t{1} << 20) / (szerokosc * f));
-    const std::size_t wysokosc_pasa = (std::min(w_pasie, b.h) - 1) * f + 1;
+    const std::size_t w_pasie = std::min(b.h, std::max<std::size_t>(1, (std::size_t{1} << 20) / (szerokosc * f)));
+    const std::size_t wysokosc_pasa = (w_pasie - 1) * f + 1;
+    if (robocza_.size() < b.w + 1 || robocza_.liczba_wierszy() < w_pasie + 1)
+        obiekty::przydziel_albo_zglos([&] {
+            robocza_.zmien_wymiary(std::max(robocza_.size(), b.w + 1),
+                                   std::max(robocza_.liczba_wierszy(), w_pasie + 1));
+        });
     std::vector<std::int32_t> liczby;
     std::vector<double> wartosci;
     std::vector<GByte> m;
@@ -85,40 +113,42 @@ void strumien_rastra::czytaj(std::uint32_t nr, komorki_bloku& b)
         przydziel(wartosci, szerokosc * wysokosc_pasa);
     if (maska)
         przydziel(m, szerokosc * wysokosc_pasa);
+    przydziel(b.wysokosci, b.w * b.h);
+    przydziel(b.braki, b.w * b.h);
     for (std::size_t r0 = 0; r0 < b.h; r0 += w_pasie) {
         const std::size_t wierszy = std::min(w_pasie, b.h - r0);
-        const int x = static_cast<int>(b.x0 * f), y = static_cast<int>((b.y0 + r0) * f);
+        const int x = static_cast<int>(x0), y = static_cast<int>(y0 + r0 * f);
         const int n = static_cast<int>((wierszy - 1) * f + 1), W = static_cast<int>(szerokosc);
         void* cel = calkowite ? static_cast<void*>(liczby.data()) : static_cast<void*>(wartosci.data());
         if (GDALRasterIO(pasmo_, GF_Read, x, y, W, n, cel, W, n, calkowite ? GDT_Int32 : GDT_Float64, 0, 0) !=
                 CE_None ||
             (maska && GDALRasterIO(maska, GF_Read, x, y, W, n, m.data(), W, n, GDT_Byte, 0, 0) != CE_None))
             blad.zglos(x, y, W, n);
+        // The strip's rows from the top of the working grid.
+        zapis_komorek zapis(robocza_, czy_brak, typ);
         for (std::size_t r = 0; r < wierszy; ++r) {
             const std::size_t wiersz = r * f * szerokosc;
             const GByte* mr = maska ? m.data() + wiersz : nullptr;
             if (calkowite) {
                 GDALCopyWords64(liczby.data() + wiersz, GDT_Int32, static_cast<int>(f * sizeof(std::int32_t)),
-                                zapis.komorka(r0 + r, 0), GDT_Int32, sizeof(std::int32_t),
-                                static_cast<GPtrDiff_t>(b.w));
-                zapis.calkowite(r0 + r, 0, b.w, mr, f);
+                                zapis.komorka(r, 0), GDT_Int32, sizeof(std::int32_t), static_cast<GPtrDiff_t>(b.w));
+                zapis.calkowite(r, 0, b.w, mr, f);
             } else {
                 double* w = wartosci.data() + wiersz;
                 for (std::size_t c = 0; c < b.w; ++c)
                     w[c] = w[c * f];
-                zapis.podwojne(r0 + r, 0, b.w, w, mr, f);
+                zapis.podwojne(r, 0, b.w, w, mr, f);
             }
         }
+        for (std::size_t r = 0; r < wierszy; ++r)
+            for (std::size_t c = 0; c < b.w; ++c) {
+                const bool brak = !zapis.brak.empty() && zapis.brak(c + 1, r + 1);
+                const std::size_t i = (r0 + r) * b.w + c;
+                b.braki[i] = brak;
+                b.wysokosci[i] = brak ? wypelnienie_ : *zapis.komorka(r, c);
+            }
     }
     straz_wczytywania::sprawdz();
-    b.wysokosci.resize(b.w * b.h);
-    b.braki.assign(b.w * b.h, 0);
-    for (std::size_t r = 0; r < b.h; ++r)
-        for (std::size_t c = 0; c < b.w; ++c) {
-            const bool brak = !zapis.brak.empty() && zapis.brak(c + 1, r + 1);
-            b.braki[r * b.w + c] = brak;
-            b.wysokosci[r * b.w + c] = brak ? wypelnienie_ : *zapis.komorka(r, c);
-        }
 }
 
 raster_do_strumienia czytaj_raster_strumieniem(const std::vector<std::string>& nazwy)
@@ -152,6 +182,14 @@ void czytaj_blok(strumien_rastra& s, std::uint32_t nr, komorki_bloku& b)
 {
     pod_straza([&] {
         s.czytaj(nr, b);
+        return 0;
+    });
+}
+
+void czytaj_okno(strumien_rastra& s, const obiekty::okno_rastra& o, komorki_bloku& b)
+{
+    pod_straza([&] {
+        s.czytaj_okno(o, b);
         return 0;
     });
 }

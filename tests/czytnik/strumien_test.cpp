@@ -1,22 +1,27 @@
 // A raster streamed through the reader process: its first picture the
-// file's every k-th cell, each block asked for the file's own cells, a load
-// or a reader's death mid-stream ending it with nothing of it arriving
-// after, a tile failing mid-stream named in the frame's error.
+// file's every k-th cell, each block and window asked for the file's own
+// cells, a load or a reader's death mid-stream ending it with nothing of it
+// arriving after, a tile failing mid-stream named in the frame's error.
 
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "doczytywanie.h"
 #include "klient.h"
 #include "obiekty.h"
+#include "protokol.h"
 #include "rastry_testowe.h"
+#include "sesja.h"
 
 namespace {
 
@@ -49,6 +54,50 @@ void czekaj_na_bloki(const std::vector<std::uint32_t>& nr)
         ASSERT_LT(std::chrono::steady_clock::now(), koniec) << "the blocks never came";
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// Calls the frame's take of what arrived until windows nr are all whole;
+// every window told whole on the way.
+std::vector<std::uint32_t> czekaj_na_okna(const std::vector<std::uint32_t>& nr)
+{
+    std::vector<std::uint32_t> wczytane;
+    const auto koniec = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        if (!doczytywanie.odbierz) {
+            ADD_FAILURE() << "the stream ended";
+            return wczytane;
+        }
+        doczytywanie.odbierz();
+        for (const std::uint32_t n : wez_wczytane_okna())
+            wczytane.push_back(n);
+        if (std::ranges::all_of(nr, [&](std::uint32_t n) { return std::ranges::count(wczytane, n) == 1; }))
+            return wczytane;
+        if (std::chrono::steady_clock::now() >= koniec) {
+            ADD_FAILURE() << "the windows never came";
+            return wczytane;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Window nr, whole, holds the file's cells (plik; brak where it has none),
+// a cell without data the stream's floor podloga.
+void sprawdz_okno(std::uint32_t nr, const std::function<double(int, int)>& plik, std::int32_t podloga)
+{
+    const auto o = model.mapa.bloki.okna.find(nr);
+    ASSERT_NE(o, model.mapa.bloki.okna.end()) << "window " << nr;
+    const okno_szczegolow& s = o->second;
+    ASSERT_TRUE(s.wczytane);
+    ASSERT_EQ(s.wysokosci.size(), s.okno.komorek());
+    ASSERT_EQ(s.braki.size(), s.okno.komorek());
+    for (std::size_t r = 0; r < s.okno.h; ++r)
+        for (std::size_t c = 0; c < s.okno.w; ++c) {
+            const int x = static_cast<int>(s.okno.x0 + c), y = static_cast<int>(s.okno.y0 + r);
+            const double w = plik(x, y);
+            const std::size_t i = r * s.okno.w + c;
+            ASSERT_EQ(s.braki[i], w == brak ? 1 : 0) << x << ", " << y;
+            ASSERT_EQ(s.wysokosci[i], w == brak ? podloga : w) << x << ", " << y;
+        }
 }
 
 // The error the stream ends with, the frame's take of what arrived called
@@ -92,6 +141,15 @@ public:
     }
 
     static std::string duzy() { return (folder_ / "duzy.tif").string(); }
+
+    // The stream's floor, which the grid's points without data hold: the
+    // void's middle's.
+    static std::int32_t podloga()
+    {
+        const std::size_t f = static_cast<std::size_t>(model.mapa.bloki.krok_siatki);
+        EXPECT_TRUE(brak_danych(1000 / f + 1, 700 / f + 1));
+        return wysokosci[1000 / f + 1][700 / f + 1];
+    }
 
     // Asks for blocks nr, as frames would.
     static void zadaj(const std::vector<std::uint32_t>& nr)
@@ -154,6 +212,9 @@ TEST_F(Strumien, TheFirstPictureIsTheFilesEveryKthCellAndABlockItsOwnCellsAtACor
                     sprawdz(c, r, "block " + std::to_string(nr) + " at ");
         }
         EXPECT_EQ(doczytywanie_teraz().wczytanych, 3u);
+        EXPECT_EQ(b.krok_siatki, p.krok);
+        EXPECT_EQ(b.kolumn_rastra, static_cast<std::uint32_t>(C));
+        EXPECT_EQ(b.wierszy_rastra, static_cast<std::uint32_t>(R));
     }
 }
 
@@ -206,6 +267,7 @@ TEST_F(Strumien, EveryBlockOfA40000SquareRasterReadKeepsTheGridWithinItsBoundAnd
     ASSERT_TRUE(b.strumien());
     EXPECT_LE(static_cast<double>(wysokosci.size()) * wysokosci.liczba_wierszy() * sizeof(std::int32_t),
               512.0 * 1024 * 1024);
+    EXPECT_EQ(b.krok_siatki, 4) << "10000 points each way, the step a power of two";
     // All of it, as a view passing over every corner of it would ask.
     std::uint32_t nastepny = 0;
     const auto koniec = std::chrono::steady_clock::now() + std::chrono::minutes(3);
@@ -281,23 +343,32 @@ TEST_F(Strumien, ATileThatFailsMidStreamIsNamedInTheFramesError)
 TEST_F(Strumien, AReaderThatSendsOtherThanWasAskedEndsTheStreamWithAReadErrorAndWritesNothing)
 {
     // The stand-in streams a 64 x 64 raster, cell (c, r) of height 100 c + r,
-    // breaking its blocks as the file's name says.
-    for (const char* jak : {"inny_blok", "wiersze_nie_po_kolei", "za_wiele_wierszy", "krotszy", "nieznany_rodzaj"}) {
-        SCOPED_TRACE(jak);
-        testy::wyzeruj_model();
-        czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
-        wczytaj_mape(pliki.zapisz(std::string(jak) + ".tif", "x"));
-        ASSERT_TRUE(model.mapa.bloki.strumien());
-        ASSERT_EQ(kolumny, 64);
-        const testy::stan_modelu przed = testy::stan();
-        zadaj({5});
-        const std::optional<blad_mapy> blad = blad_strumienia();
-        ASSERT_TRUE(blad) << "no error";
-        EXPECT_EQ(blad->kod(), kod_blad_odczytu) << blad->what();
-        EXPECT_FALSE(doczytywanie.odbierz);
-        EXPECT_EQ(testy::stan(), przed);
-        EXPECT_EQ(model.mapa.bloki.stan[5], stan_bloku::zgrubny);
-    }
+    // breaking its blocks' and windows' rows as the file's name says. The
+    // window: the raster's last rows and columns, not a whole packet's rows.
+    const okno_rastra okno{40, 3, 24, 61};
+    for (const char* jak : {"inny_numer", "wiersze_nie_po_kolei", "za_wiele_wierszy", "krotszy", "nieznany_rodzaj"})
+        for (const bool czy_okno : {false, true}) {
+            SCOPED_TRACE(std::string(jak) + (czy_okno ? ", a window" : ", a block"));
+            testy::wyzeruj_model();
+            czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
+            wczytaj_mape(pliki.zapisz(std::string(jak) + ".tif", "x"));
+            ASSERT_TRUE(model.mapa.bloki.strumien());
+            ASSERT_EQ(kolumny, 64);
+            const testy::stan_modelu przed = testy::stan();
+            if (czy_okno) {
+                ASSERT_TRUE(zadaj_okno(okno));
+            } else {
+                zadaj({5});
+            }
+            const std::optional<blad_mapy> blad = blad_strumienia();
+            ASSERT_TRUE(blad) << "no error";
+            EXPECT_EQ(blad->kod(), kod_blad_odczytu) << blad->what();
+            EXPECT_FALSE(doczytywanie.odbierz);
+            EXPECT_EQ(testy::stan(), przed);
+            EXPECT_EQ(model.mapa.bloki.stan[5], stan_bloku::zgrubny);
+            EXPECT_TRUE(model.mapa.bloki.okna.empty()) << "the window will not come";
+            EXPECT_TRUE(wez_wczytane_okna().empty());
+        }
     // A raster of the most columns and rows a count holds: refused as it
     // comes, the model as it was, its coarse grid's size found without
     // overflow.
@@ -318,10 +389,274 @@ TEST_F(Strumien, AReaderThatSendsOtherThanWasAskedEndsTheStreamWithAReadErrorAnd
     czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
     wczytaj_mape(pliki.zapisz("dobry.tif", "x"));
     zadaj({5});
+    const std::optional<std::uint32_t> nr = zadaj_okno(okno);
+    ASSERT_TRUE(nr);
     czekaj_na_bloki({5});
     for (std::size_t r = 16; r < 32; ++r)
         for (std::size_t c = 16; c < 32; ++c)
             ASSERT_EQ(wysokosci[c + 1][r + 1], static_cast<std::int32_t>(c * 100 + r)) << c << ", " << r;
+    czekaj_na_okna({*nr});
+    sprawdz_okno(
+        *nr, [](int c, int r) { return c * 100.0 + r; }, 0);
+}
+
+TEST_F(Strumien, ARasterMessageWhoseGridStepOrCellsDisagreeWithItsGridEndsTheLoadWithAReadError)
+{
+    // The stand-in's 64 points span 63 f + 1 of the raster's cells, f its
+    // grid's step, or one cell more or less where the name says so.
+    struct przypadek {
+        const char* jak;
+        std::int32_t krok;  // 0: refused
+    };
+    for (const przypadek p : {przypadek{"krok_siatki_2", 2},
+                              {"krok_siatki_1024", 1024},
+                              {"krok_siatki_0", 0},
+                              {"krok_siatki_3", 0},
+                              {"krok_siatki_2048", 0},
+                              {"kolumny_rastra_zle", 0},
+                              {"wiersze_rastra_zle", 0}}) {
+        SCOPED_TRACE(p.jak);
+        testy::wyzeruj_model();
+        czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
+        const testy::stan_modelu pusty = testy::stan();
+        const std::string plik = pliki.zapisz(std::string(p.jak) + ".tif", "x");
+        if (p.krok == 0) {
+            try {
+                wczytaj_mape(plik);
+                ADD_FAILURE() << "taken";
+            } catch (const blad_mapy& b) {
+                EXPECT_EQ(b.kod(), kod_blad_odczytu) << b.what();
+            }
+            EXPECT_EQ(testy::stan(), pusty);
+            EXPECT_FALSE(doczytywanie.odbierz);
+            EXPECT_FALSE(model.mapa.bloki.strumien());
+            continue;
+        }
+        wczytaj_mape(plik);
+        const bloki_mapy& b = model.mapa.bloki;
+        ASSERT_TRUE(b.strumien());
+        EXPECT_EQ(b.krok_siatki, p.krok);
+        EXPECT_EQ(b.kolumn_rastra, 63u * static_cast<std::uint32_t>(p.krok) + 1);
+        EXPECT_EQ(b.wierszy_rastra, 63u * static_cast<std::uint32_t>(p.krok) + 1);
+    }
+}
+
+TEST_F(Strumien, AWindowHoldsTheFilesOwnCellsAtACornerByAVoidAtTheLastRowAndColumnAndAcrossTwoTiles)
+{
+    const std::vector<std::string> mozaika = zapisz_kafle(folder_ / "okna");
+    struct przypadek {
+        const char* gdzie;
+        bool z_kafli;
+        okno_rastra okno;
+    };
+    // The two largest read in strips of rows, the void's crossed by one.
+    for (const przypadek& p :
+         {przypadek{"a corner", false, {0, 0, 300, 200}},
+          {"by the void", false, {600, 350, 2100, 700}},
+          {"the last rows and columns, as wide as a window goes", false, {C - 4096, R - 300, 4096, 300}},
+          {"across two tiles", true, {900, R / 2 - 100, 300, 200}}}) {
+        SCOPED_TRACE(p.gdzie);
+        testy::wyzeruj_model();
+        czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+        if (p.z_kafli)
+            wczytaj_mapy(mozaika);
+        else
+            wczytaj_mape(duzy());
+        ASSERT_TRUE(model.mapa.bloki.strumien());
+        const std::optional<std::uint32_t> nr = zadaj_okno(p.okno);
+        ASSERT_TRUE(nr) << "not asked";
+        czekaj_na_okna({*nr});
+        sprawdz_okno(*nr, wartosc, podloga());
+    }
+}
+
+TEST_F(Strumien, WhereTheGridHoldsEveryFthCellFIsAPowerOfTwoAndAWindowTheFilesCellsAtStepOne)
+{
+    // 100000 x 100000 and sparse: a patch of 300 x 300 written, the rest
+    // read as 0.
+    constexpr int X = 51100, Y = 51200, bok_latki = 300;
+    const auto w_rzadkim = [](int c, int r) -> double {
+        return c >= X && c < X + bok_latki && r >= Y && r < Y + bok_latki ? (c * 3 + r * 5) % 1000 - 200 : 0;
+    };
+    const std::string rzadki = (folder_ / "rzadki-100000.tif").string();
+    {
+        testy::geotiff t(100000, 100000, GDT_Int16);
+        t.opcje = {"TILED=YES", "SPARSE_OK=TRUE", "BIGTIFF=YES"};
+        testy::zapisz_geotiff(rzadki, t);
+        GDALDatasetH z = GDALOpen(rzadki.c_str(), GA_Update);
+        ASSERT_NE(z, nullptr);
+        std::vector<std::int16_t> latka;
+        for (int r = Y; r < Y + bok_latki; ++r)
+            for (int c = X; c < X + bok_latki; ++c)
+                latka.push_back(static_cast<std::int16_t>(w_rzadkim(c, r)));
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(z, 1), GF_Write, X, Y, bok_latki, bok_latki, latka.data(), bok_latki,
+                               bok_latki, GDT_Int16, 0, 0),
+                  CE_None);
+        GDALClose(z);
+    }
+    struct przypadek {
+        std::string plik;
+        std::size_t budzet;  // the map's memory budget (0: the machine's)
+        std::uint32_t kolumn, wierszy;
+        std::int32_t krok;
+        okno_rastra okno;
+        std::function<double(int, int)> wartosci;
+    };
+    for (const przypadek& p : {przypadek{duzy(), 40u << 20, C, R, 2, {701, 301, 301, 201}, wartosc},
+                               przypadek{rzadki, 0, 100000, 100000, 16, {X - 100, Y - 50, 400, 351}, w_rzadkim}}) {
+        SCOPED_TRACE(p.plik);
+        testy::wyzeruj_model();
+        czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+        limit_pamieci_mapy = p.budzet;
+        wczytaj_mape(p.plik);
+        const bloki_mapy& b = model.mapa.bloki;
+        ASSERT_TRUE(b.strumien());
+        ASSERT_EQ(b.krok_siatki, p.krok);
+        EXPECT_EQ(b.kolumn_rastra, p.kolumn);
+        EXPECT_EQ(b.wierszy_rastra, p.wierszy);
+        const std::size_t f = static_cast<std::size_t>(p.krok);
+        EXPECT_EQ(kolumny, static_cast<std::int32_t>((p.kolumn + f - 1) / f));
+        EXPECT_EQ(wiersze, static_cast<std::int32_t>((p.wierszy + f - 1) / f));
+        const std::optional<std::uint32_t> nr = zadaj_okno(p.okno);
+        ASSERT_TRUE(nr);
+        // Grid points p (from 1) whose cells (p - 1) f lie in the window,
+        // and the blocks that hold them.
+        const okno_rastra& o = p.okno;
+        const std::size_t c0 = (o.x0 + f - 1) / f + 1, c1 = (o.x0 + o.w - 1) / f + 1;
+        const std::size_t r0 = (o.y0 + f - 1) / f + 1, r1 = (o.y0 + o.h - 1) / f + 1;
+        const std::size_t B = static_cast<std::size_t>(b.bok);
+        std::vector<std::uint32_t> bloki;
+        for (std::size_t by = (r0 - 1) / B; by <= (r1 - 1) / B; ++by)
+            for (std::size_t bx = (c0 - 1) / B; bx <= (c1 - 1) / B; ++bx)
+                bloki.push_back(static_cast<std::uint32_t>(by * static_cast<std::size_t>(b.kolumn) + bx));
+        zadaj(bloki);
+        czekaj_na_bloki(bloki);
+        czekaj_na_okna({*nr});
+        sprawdz_okno(*nr, p.wartosci, p.krok == 2 ? podloga() : 0);
+        const okno_szczegolow& s = b.okna.at(*nr);
+        for (std::size_t r = r0; r <= r1; ++r)
+            for (std::size_t c = c0; c <= c1; ++c) {
+                const std::size_t i = ((r - 1) * f - o.y0) * o.w + (c - 1) * f - o.x0;
+                ASSERT_EQ(wysokosci[c][r], s.wysokosci[i]) << c << ", " << r;
+                ASSERT_EQ(!brak_danych.empty() && brak_danych(c, r), s.braki[i] != 0) << c << ", " << r;
+            }
+    }
+}
+
+TEST_F(Strumien, AWindowDroppedOnItsWayIsWrittenNowhereAndTheStreamGoesOn)
+{
+    wczytaj_mape(duzy());
+    ASSERT_TRUE(model.mapa.bloki.strumien());
+    const std::optional<std::uint32_t> porzucone = zadaj_okno({0, 0, 1000, 1000});
+    ASSERT_TRUE(porzucone);
+    zwolnij_okno(*porzucone);
+    const okno_rastra drugie{2000, 1900, 300, 200};
+    const std::optional<std::uint32_t> nastepne = zadaj_okno(drugie);
+    ASSERT_TRUE(nastepne);
+    // Two on their way, the dropped one among them: no third yet.
+    EXPECT_FALSE(zadaj_okno({0, 0, 10, 10}));
+    zadaj({0});
+    czekaj_na_bloki({0});
+    for (std::size_t r = 0; r < static_cast<std::size_t>(model.mapa.bloki.bok); ++r)
+        for (std::size_t c = 0; c < static_cast<std::size_t>(model.mapa.bloki.bok); ++c)
+            ASSERT_EQ(wysokosci[c + 1][r + 1], wartosc(static_cast<int>(c), static_cast<int>(r))) << c << ", " << r;
+    const std::vector<std::uint32_t> wczytane = czekaj_na_okna({*nastepne});
+    EXPECT_EQ(std::ranges::count(wczytane, *porzucone), 0);
+    EXPECT_EQ(model.mapa.bloki.okna.size(), 1u);
+    sprawdz_okno(*nastepne, wartosc, podloga());
+    // Both come: another may be asked.
+    const std::optional<std::uint32_t> trzecie = zadaj_okno({0, 0, 10, 10});
+    ASSERT_TRUE(trzecie);
+    czekaj_na_okna({*trzecie});
+    sprawdz_okno(*trzecie, wartosc, podloga());
+}
+
+TEST_F(Strumien, AWindowNotWhollyInsideTheRasterEmptyOrTooLargeIsNeverSentAndTheReaderRefusesIt)
+{
+    const std::vector<okno_rastra> zle = {
+        {C - 10, 0, 20, 20},        // past the last column
+        {0, R - 1, 10, 2},          // past the last row
+        {0, 0, 0, 10},              // empty
+        {0, 0, 10, 0},              //
+        {0, 0, 4097, 1},            // wider than a window goes
+        {0, 0, 4096, 4097},         // more cells than a window holds
+        {0xFFFFFFF0u, 0, 0x20, 1},  // its end past 32 bits
+        {0, 0xFFFFFFF0u, 1, 0x20},  //
+    };
+    // The client sends none: the stream goes on.
+    wczytaj_mape(duzy());
+    ASSERT_TRUE(model.mapa.bloki.strumien());
+    for (const okno_rastra& o : zle)
+        EXPECT_FALSE(zadaj_okno(o)) << o.x0 << ", " << o.y0 << ", " << o.w << " x " << o.h;
+    EXPECT_TRUE(model.mapa.bloki.okna.empty());
+    zadaj({0});
+    czekaj_na_bloki({0});
+
+    // The reader asked for them all the same: each a read error, and the
+    // next window inside answered.
+    testy::wyzeruj_model();
+    czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+    czytnik::wewnetrzne::sesja s;
+    s.wyslij_zadanie(czytnik::rodzaj::wczytaj, {duzy()}, duzy());
+    int fd = -1;
+    const czytnik::wiadomosc raster = s.czekaj(duzy(), &fd);
+    if (fd >= 0)
+        ::close(fd);
+    ASSERT_EQ(raster.jaka(), czytnik::rodzaj::raster);
+    const auto zadaj_wprost = [&](std::uint32_t nr, const okno_rastra& o) {
+        ASSERT_TRUE(s.wyslij_teraz(
+            czytnik::wiadomosc(czytnik::rodzaj::okno).dodaj(nr).dodaj(o.x0).dodaj(o.y0).dodaj(o.w).dodaj(o.h), duzy()));
+    };
+    // The answer after the grid's mask.
+    const auto odpowiedz = [&] {
+        for (;;)
+            if (czytnik::wiadomosc m = s.czekaj(duzy()); m.jaka() != czytnik::rodzaj::maska)
+                return m;
+    };
+    for (std::uint32_t i = 0; i < zle.size(); ++i) {
+        SCOPED_TRACE(i);
+        zadaj_wprost(i, zle[i]);
+        try {
+            const czytnik::wiadomosc m = odpowiedz();
+            ADD_FAILURE() << "answered with " << static_cast<int>(m.jaka());
+        } catch (const blad_mapy& b) {
+            EXPECT_EQ(b.kod(), kod_blad_odczytu) << b.what();
+        }
+    }
+    zadaj_wprost(99, {C - 5, R - 3, 5, 3});
+    czytnik::wiadomosc m = odpowiedz();
+    ASSERT_EQ(m.jaka(), czytnik::rodzaj::komorki_okna);
+    EXPECT_EQ(m.wez<std::uint32_t>(), 99u);
+    EXPECT_EQ(m.wez<std::uint32_t>(), 0u);
+    EXPECT_EQ(m.wez<std::uint32_t>(), 3u);
+}
+
+TEST_F(Strumien, AWindowOnItsWayWhenTheStreamOrALoadEndsItIsGoneAndAWholeOneStays)
+{
+    for (const bool wczytanie : {false, true}) {
+        SCOPED_TRACE(wczytanie ? "a load that fails" : "the stream ended");
+        testy::wyzeruj_model();
+        czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
+        wczytaj_mape(duzy());
+        ASSERT_TRUE(model.mapa.bloki.strumien());
+        const std::optional<std::uint32_t> cale = zadaj_okno({0, 0, 64, 64});
+        ASSERT_TRUE(cale);
+        czekaj_na_okna({*cale});
+        const std::optional<std::uint32_t> w_drodze = zadaj_okno({100, 100, 64, 64});
+        ASSERT_TRUE(w_drodze);
+        ASSERT_TRUE(model.mapa.bloki.okna.contains(*w_drodze));
+        if (wczytanie) {
+            // The stand-in's raster refused: the map stays.
+            czytnik::zarejestruj_czytnik(FALSZYWY_CZYTNIK);
+            EXPECT_THROW(wczytaj_mape(pliki.zapisz("krok_siatki_3.tif", "x")), blad_mapy);
+        } else {
+            doczytywanie.zakoncz();
+        }
+        EXPECT_FALSE(doczytywanie.odbierz);
+        EXPECT_TRUE(model.mapa.bloki.strumien()) << "the map stays";
+        EXPECT_FALSE(model.mapa.bloki.okna.contains(*w_drodze));
+        EXPECT_TRUE(model.mapa.bloki.okna.contains(*cale));
+    }
 }
 
 }  // namespace
