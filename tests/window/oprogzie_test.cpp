@@ -20,11 +20,15 @@ namespace {
 
 const QString wersja = QStringLiteral("Wersja oprogramowania: " MELVAN_WERSJA);
 
-// Centres within a few pixels: the window manager's frames may differ a little.
+// Centres within a few pixels: the window manager's frames may differ a
+// little. The frames' centres, or the client areas' where Qt has not heard
+// of one window's frame yet (the window manager's extents come after it
+// maps the window, and now and then Qt keeps none): both windows wear the
+// same frame, so their client areas are centred alike.
 bool nad_srodkiem(const QWidget& okno, const QWidget& glowne)
 {
-    const QPoint roznica = okno.frameGeometry().center() - glowne.frameGeometry().center();
-    return roznica.manhattanLength() <= 4;
+    const auto blisko = [](const QRect& a, const QRect& b) { return (a.center() - b.center()).manhattanLength() <= 4; };
+    return blisko(okno.frameGeometry(), glowne.frameGeometry()) || blisko(okno.geometry(), glowne.geometry());
 }
 
 QString polozenie(const QWidget& okno, const QWidget& glowne)
@@ -32,7 +36,8 @@ QString polozenie(const QWidget& okno, const QWidget& glowne)
     const auto r = [](const QRect& g) {
         return QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
     };
-    return r(okno.frameGeometry()) + QStringLiteral(" over ") + r(glowne.frameGeometry());
+    return r(okno.frameGeometry()) + QStringLiteral(" over ") + r(glowne.frameGeometry()) +
+           QStringLiteral(", clients ") + r(okno.geometry()) + QStringLiteral(" over ") + r(glowne.geometry());
 }
 
 }  // namespace
