@@ -285,6 +285,10 @@ obiekty::mapa_rastra czytaj_zgrubnie(GDALDatasetH zbior, GDALRasterBandH pasmo, 
         czytaj_blokami(o, zapis, blad);
     obiekty::mapa_rastra mapa =
         mapa_odczytu(zbior, pasmo, nowa, zapis, o, plan.kolumn, plan.wierszy, plan.krok_mapy, nazwa);
+    // Its grid's step is no word to the user where the view coming near
+    // reads the file's own cells.
+    if (plan.krok_mapy <= obiekty::najwiekszy_krok_okien)
+        mapa.informacja.clear();
     wypelnienie = zapis.najnizsza;
     return mapa;
 }

@@ -30,9 +30,6 @@
 namespace obiekty {
 
 inline constexpr std::int64_t kawalek_szczegolu_bok = 128;
-// The grid's coarsest step windows are asked for at: a tile's window is
-// then some 4 million cells (20 MiB), and its pieces 256.
-inline constexpr std::int32_t najwiekszy_krok_okien = 16;
 inline constexpr std::size_t najwiecej_okien = std::size_t{128} << 20;
 extern std::size_t limit_okien;  // najwiecej_okien but in a test
 

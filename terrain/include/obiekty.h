@@ -97,6 +97,10 @@ struct okno_rastra {
     std::size_t komorek() const { return std::size_t{w} * h; }
     bool operator==(const okno_rastra&) const = default;
 };
+// The grid's coarsest step windows are asked for at: a tile's window is
+// then some 4 million cells (20 MiB), and its pieces 256.
+inline constexpr std::int32_t najwiekszy_krok_okien = 16;
+
 struct okno_szczegolow {
     okno_rastra okno;
     std::vector<std::int32_t> wysokosci;  // w x h, row after row

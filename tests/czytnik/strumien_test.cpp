@@ -261,10 +261,14 @@ TEST_F(Strumien, EveryBlockOfA40000SquareRasterReadKeepsTheGridWithinItsBoundAnd
     testy::geotiff t(40000, 40000, GDT_Int16);
     t.opcje = {"TILED=YES", "SPARSE_OK=TRUE"};
     testy::zapisz_geotiff(sparse, t);
+    static std::string slowo;
+    slowo.clear();
+    pokaz_informacje = [](const std::string& tekst) { slowo = tekst; };
     testy::wyzeruj_szczyt_pamieci();
     wczytaj_mape(sparse);
     const bloki_mapy& b = model.mapa.bloki;
     ASSERT_TRUE(b.strumien());
+    EXPECT_EQ(slowo, "") << "a view coming near reads its own cells: no word of the grid's step";
     EXPECT_LE(static_cast<double>(wysokosci.size()) * wysokosci.liczba_wierszy() * sizeof(std::int32_t),
               512.0 * 1024 * 1024);
     EXPECT_EQ(b.krok_siatki, 4) << "10000 points each way, the step a power of two";
