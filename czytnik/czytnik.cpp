@@ -179,12 +179,12 @@ void wyslij_okno(wiadomosc& w, const std::string& nazwa)
 {
     const auto nr = w.wez<std::uint32_t>();
     const auto x0 = w.wez<std::uint32_t>(), y0 = w.wez<std::uint32_t>();
-    const auto szer = w.wez<std::uint32_t>(), wys = w.wez<std::uint32_t>();
-    if (!strumien || !nr || !x0 || !y0 || !szer || !wys)
+    const auto szer = w.wez<std::uint32_t>(), wys = w.wez<std::uint32_t>(), krok = w.wez<std::uint32_t>();
+    if (!strumien || !nr || !x0 || !y0 || !szer || !wys || !krok)
         obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa);
     if (*szer > najszersze_okno)
         obiekty::zglos_blad(obiekty::kod_blad_odczytu, strumien->nazwa());
-    import_rastra::czytaj_okno(*strumien, {*x0, *y0, *szer, *wys}, komorki);
+    import_rastra::czytaj_okno(*strumien, {*x0, *y0, *szer, *wys, *krok}, komorki);
     wyslij_wiersze(rodzaj::komorki_okna, *nr, komorki);
 }
 

@@ -35,7 +35,7 @@ enum class rodzaj : std::uint32_t {
     wczytaj,    // the names as one map
     spakowana,  // the last name: a text map packed in an archive?
     blok,       // a streamed raster's block: its number (no names, no budget)
-    okno,       // a window of a streamed raster's own cells: its number, x0, y0, w, h
+    okno,       // a window of a streamed raster's own cells: its number, x0, y0, w, h, its step
                 // (uint32 each; no names, no budget)
     // The reader's answers.
     witaj = 100,  // started and confined: what holds (stan_zamkniecia), the CPU it took

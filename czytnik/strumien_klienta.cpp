@@ -97,8 +97,9 @@ bool zadaj_blok(std::uint32_t nr)
 bool okno_dozwolone(const obiekty::okno_rastra& o)
 {
     const obiekty::bloki_mapy& b = obiekty::model.mapa.bloki;
-    return o.w >= 1 && o.h >= 1 && o.w <= najszersze_okno && o.komorek() <= najwiecej_komorek_okna &&
-           std::uint64_t{o.x0} + o.w <= b.kolumn_rastra && std::uint64_t{o.y0} + o.h <= b.wierszy_rastra;
+    return o.w >= 1 && o.h >= 1 && o.w <= najszersze_okno && o.komorek() <= najwiecej_komorek_okna && o.krok >= 1 &&
+           o.krok <= obiekty::najwiekszy_krok_okna && o.x0 + std::uint64_t{o.w - 1} * o.krok < b.kolumn_rastra &&
+           o.y0 + std::uint64_t{o.h - 1} * o.krok < b.wierszy_rastra;
 }
 
 bool zadaj_okno(std::uint32_t nr, const obiekty::okno_rastra& o)
@@ -107,7 +108,7 @@ bool zadaj_okno(std::uint32_t nr, const obiekty::okno_rastra& o)
     if (!strumien.s || strumien.okna.size() >= najwiecej_okien_w_drodze || !okno_dozwolone(o) ||
         std::ranges::any_of(strumien.okna, w_drodze))
         return false;
-    if (!wyslij_zadanie(wiadomosc(rodzaj::okno).dodaj(nr).dodaj(o.x0).dodaj(o.y0).dodaj(o.w).dodaj(o.h)))
+    if (!wyslij_zadanie(wiadomosc(rodzaj::okno).dodaj(nr).dodaj(o.x0).dodaj(o.y0).dodaj(o.w).dodaj(o.h).dodaj(o.krok)))
         return false;
     strumien.okna.push_back({nr, o});
     return true;

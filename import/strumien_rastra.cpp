@@ -72,15 +72,16 @@ void strumien_rastra::czytaj(std::uint32_t nr, komorki_bloku& b)
 
 void strumien_rastra::czytaj_okno(const obiekty::okno_rastra& o, komorki_bloku& b)
 {
-    const auto C = static_cast<std::uint32_t>(C_), R = static_cast<std::uint32_t>(R_);
-    if (o.w == 0 || o.h == 0 || o.komorek() > najwiecej_komorek_okna || o.x0 >= C || o.w > C - o.x0 || o.y0 >= R ||
-        o.h > R - o.y0)
+    const auto C = static_cast<std::uint64_t>(C_), R = static_cast<std::uint64_t>(R_);
+    if (o.w == 0 || o.h == 0 || o.krok == 0 || o.krok > obiekty::najwiekszy_krok_okna ||
+        o.komorek() > najwiecej_komorek_okna || o.x0 + std::uint64_t{o.w - 1} * o.krok >= C ||
+        o.y0 + std::uint64_t{o.h - 1} * o.krok >= R)
         obiekty::zglos_blad(obiekty::kod_blad_odczytu, nazwa_);
     b.x0 = o.x0;
     b.y0 = o.y0;
     b.w = o.w;
     b.h = o.h;
-    czytaj_co(b.x0, b.y0, 1, b);
+    czytaj_co(b.x0, b.y0, o.krok, b);
 }
 
 void strumien_rastra::czytaj_co(std::size_t x0, std::size_t y0, std::size_t f, komorki_bloku& b)

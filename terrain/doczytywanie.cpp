@@ -115,6 +115,7 @@ void okno_wczytane(std::uint32_t nr)
     if (o == b.okna.end() || o->second.wczytane)
         return;
     o->second.wczytane = true;
+    ++b.okien_wczytanych;
     okna_od_klatki.push_back(nr);
 }
 
@@ -130,6 +131,7 @@ stan_doczytywania doczytywanie_teraz()
         s.w_drodze += st == stan_bloku::zadany;
     }
     s.czekajacych_platow = b.strumien() ? czekajace_platy : 0;
+    s.okien_wczytanych = b.okien_wczytanych;
     return s;
 }
 

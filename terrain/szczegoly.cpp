@@ -23,90 +23,102 @@ namespace {
 bool z_okien(const zakres_rysowania& z)
 {
     const bloki_mapy& b = model.mapa.bloki;
+    const bool potega = (z.s & (z.s - 1)) == 0;
     return poziomy_szczegolow && b.strumien() && b.krok_siatki > 1 && b.krok_siatki <= najwiekszy_krok_okien &&
-           z.s == 1;
+           potega && z.s < b.krok_siatki;
 }
 
-// The raster's last point the grid reaches each way: (points - 1) f.
-std::int64_t ostatni_punkt(std::int64_t punktow_siatki, std::int64_t wymiar_siatki)
+// The pieces' numbering of the raster's points: every s-th of the file's
+// cells each way (s the frame's stride, as the grid's tiles take every
+// s-th of its points), u from the raster's first. Grid point p is
+// u = (p - 1) g, g = f / s, and the stride's cell j starts at u = j f - g;
+// a scene unit is g of them.
+struct podzialka {
+    std::int64_t f, s, g;
+    std::int64_t u_max, v_max;  // the last points the grid reaches
+    std::int64_t od_komorki(std::int64_t j) const { return j * f - g; }
+    std::int64_t komorka(std::int64_t u) const { return (u + g) / f; }
+};
+
+podzialka podzialka_teraz(const zakres_rysowania& z)
 {
-    const std::int64_t f = model.mapa.bloki.krok_siatki;
-    return (std::min(punktow_siatki, wymiar_siatki - 1) - 1) * f;
+    const std::int64_t f = model.mapa.bloki.krok_siatki, g = f / z.s;
+    const auto ostatni = [&](std::int64_t punktow, std::size_t wymiar) {
+        return (std::min(punktow, static_cast<std::int64_t>(wymiar) - 1) - 1) * g;
+    };
+    return {f, z.s, g, ostatni(kolumny, wysokosci.size()), ostatni(wiersze, wysokosci.liczba_wierszy())};
 }
-std::int64_t ostatnia_kolumna() { return ostatni_punkt(kolumny, static_cast<std::int64_t>(wysokosci.size())); }
-std::int64_t ostatni_wiersz() { return ostatni_punkt(wiersze, static_cast<std::int64_t>(wysokosci.liczba_wierszy())); }
 
-// Tile t's raster points, and f more each way for their shades, within
-// what the grid reaches.
-okno_rastra okno_dla(const obszar_platu& t)
+// Tile t's points, and f more each way for their shades, within what the
+// grid reaches: the raster's cells every s-th.
+okno_rastra okno_dla(const podzialka& pz, const obszar_platu& t)
 {
-    const std::int64_t f = model.mapa.bloki.krok_siatki;
-    const std::int64_t x0 = std::max<std::int64_t>(0, (t.j0 - 2) * f);
-    const std::int64_t x1 = std::min(ostatnia_kolumna(), t.j1 * f);
-    const std::int64_t y0 = std::max<std::int64_t>(0, (t.i0 - 2) * f);
-    const std::int64_t y1 = std::min(ostatni_wiersz(), t.i1 * f);
-    return {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0 + 1),
-            static_cast<std::uint32_t>(y1 - y0 + 1)};
+    const std::int64_t u0 = std::max<std::int64_t>(0, pz.od_komorki(t.j0) - pz.f);
+    const std::int64_t u1 = std::min(pz.u_max, pz.od_komorki(t.j1) + pz.f);
+    const std::int64_t v0 = std::max<std::int64_t>(0, pz.od_komorki(t.i0) - pz.f);
+    const std::int64_t v1 = std::min(pz.v_max, pz.od_komorki(t.i1) + pz.f);
+    return {static_cast<std::uint32_t>(u0 * pz.s), static_cast<std::uint32_t>(v0 * pz.s),
+            static_cast<std::uint32_t>(u1 - u0 + 1), static_cast<std::uint32_t>(v1 - v0 + 1),
+            static_cast<std::uint32_t>(pz.s)};
 }
 
-// A window's points as a lattice's source, in the raster's numbering; its
+// A window's points as a lattice's source, in the pieces' numbering; its
 // shades read past the window the grid's points, which are the file's.
 struct punkty_okna {
     const okno_szczegolow& okno;
     const zakres_rysowania& zakres;
-    std::int64_t f;
-    std::int64_t c_max, r_max;
+    podzialka pz;
+    std::int64_t u0, v0;  // the window's first point
     bool braki;
 
-    std::size_t indeks(std::int64_t c, std::int64_t r) const
+    std::size_t indeks(std::int64_t u, std::int64_t v) const
     {
-        return static_cast<std::size_t>(r - okno.okno.y0) * okno.okno.w + static_cast<std::size_t>(c - okno.okno.x0);
+        return static_cast<std::size_t>(v - v0) * okno.okno.w + static_cast<std::size_t>(u - u0);
     }
-    bool w_oknie(std::int64_t c, std::int64_t r) const
+    bool w_oknie(std::int64_t u, std::int64_t v) const
     {
-        return c >= okno.okno.x0 && r >= okno.okno.y0 && c < std::int64_t{okno.okno.x0} + okno.okno.w &&
-               r < std::int64_t{okno.okno.y0} + okno.okno.h;
+        return u >= u0 && v >= v0 && u < u0 + okno.okno.w && v < v0 + okno.okno.h;
     }
-    std::int32_t wysokosc(std::int64_t c, std::int64_t r) const { return okno.wysokosci[indeks(c, r)]; }
+    std::int32_t wysokosc(std::int64_t u, std::int64_t v) const { return okno.wysokosci[indeks(u, v)]; }
     bool ma_braki() const { return braki; }
-    bool brak(std::int64_t c, std::int64_t r) const { return okno.braki[indeks(c, r)] != 0; }
-    GLfloat x(std::int64_t c) const
+    bool brak(std::int64_t u, std::int64_t v) const { return okno.braki[indeks(u, v)] != 0; }
+    GLfloat x(std::int64_t u) const
     {
-        return static_cast<GLfloat>(static_cast<double>(c) / static_cast<double>(f) + 1.0 -
+        return static_cast<GLfloat>(static_cast<double>(u) / static_cast<double>(pz.g) + 1.0 -
                                     static_cast<double>(zakres.x0));
     }
-    GLfloat z(std::int64_t r) const
+    GLfloat z(std::int64_t v) const
     {
-        return static_cast<GLfloat>(static_cast<double>(r) / static_cast<double>(f) + 1.0 -
+        return static_cast<GLfloat>(static_cast<double>(v) / static_cast<double>(pz.g) + 1.0 -
                                     static_cast<double>(zakres.z0));
     }
-    // The drawn height of point (c, r), or nothing off the map or without data.
-    std::optional<double> rysowana(std::int64_t c, std::int64_t r) const
+    // The drawn height of point (u, v), or nothing off the map or without data.
+    std::optional<double> rysowana(std::int64_t u, std::int64_t v) const
     {
-        if (c < 0 || r < 0 || c > c_max || r > r_max)
+        if (u < 0 || v < 0 || u > pz.u_max || v > pz.v_max)
             return std::nullopt;
-        if (w_oknie(c, r)) {
-            const std::size_t i = indeks(c, r);
+        if (w_oknie(u, v)) {
+            const std::size_t i = indeks(u, v);
             if (okno.braki[i])
                 return std::nullopt;
             return wysokosc_rysowana(okno.wysokosci[i]);
         }
-        if (c % f != 0 || r % f != 0)
+        if (u % pz.g != 0 || v % pz.g != 0)
             return std::nullopt;
-        const auto gc = static_cast<std::size_t>(c / f + 1), gr = static_cast<std::size_t>(r / f + 1);
+        const auto gc = static_cast<std::size_t>(u / pz.g + 1), gr = static_cast<std::size_t>(v / pz.g + 1);
         if (zakres.braki && (*zakres.braki)(gc, gr))
             return std::nullopt;
         return wysokosc_rysowana(wysokosci.wiersz(gr)[gc]);
     }
-    double cien(std::int64_t c, std::int64_t r, int poziom) const
+    double cien(std::int64_t u, std::int64_t v, int poziom) const
     {
         const std::int64_t krok = std::int64_t{1} << poziom;
-        const std::optional<double> srodek = rysowana(c, r);
+        const std::optional<double> srodek = rysowana(u, v);
         double w[3][3];
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc)
-                w[1 + dr][1 + dc] = srodek ? rysowana(c + dc * krok, r + dr * krok).value_or(*srodek) : 0.0;
-        return cien_horna(w, static_cast<double>(krok) / static_cast<double>(f));
+                w[1 + dr][1 + dc] = srodek ? rysowana(u + dc * krok, v + dr * krok).value_or(*srodek) : 0.0;
+        return cien_horna(w, static_cast<double>(krok) / static_cast<double>(pz.g));
     }
     bool linie() const { return zakres.prymityw == GL_LINE_STRIP; }
     bool cieniowane() const { return obiekty::cieniowane(zakres); }
@@ -115,14 +127,15 @@ struct punkty_okna {
 punkty_okna zrodlo(const okno_szczegolow& o, const zakres_rysowania& z)
 {
     const bool braki = std::find(o.braki.begin(), o.braki.end(), std::uint8_t{1}) != o.braki.end();
-    return {o, z, model.mapa.bloki.krok_siatki, ostatnia_kolumna(), ostatni_wiersz(), braki};
+    const podzialka pz = podzialka_teraz(z);
+    return {o, z, pz, o.okno.x0 / pz.s, o.okno.y0 / pz.s, braki};
 }
 
 // Tile nr's window among the map's, asked for or read; nothing where none.
 okno_szczegolow* okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr)
 {
     auto& okna = model.mapa.bloki.okna;
-    const okno_rastra chciane = okno_dla(k.obszar(z, nr));
+    const okno_rastra chciane = okno_dla(podzialka_teraz(z), k.obszar(z, nr));
     const auto nr_platu = static_cast<std::uint32_t>(nr);
     if (const auto p = k.okna_platow.find(nr_platu); p != k.okna_platow.end()) {
         if (const auto o = okna.find(p->second); o != okna.end() && o->second.okno == chciane)
@@ -142,8 +155,10 @@ szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z,
                              const okno_szczegolow& o)
 {
     const obszar_platu t = k.obszar(z, nr);
-    const std::int64_t f = model.mapa.bloki.krok_siatki, S = kawalek_szczegolu_bok;
-    const std::int64_t X0 = (t.j0 - 1) * f, X1 = (t.j1 - 1) * f, Y0 = (t.i0 - 1) * f, Y1 = (t.i1 - 1) * f;
+    const podzialka pz = podzialka_teraz(z);
+    const std::int64_t S = kawalek_szczegolu_bok;
+    const std::int64_t X0 = pz.od_komorki(t.j0), X1 = pz.od_komorki(t.j1);
+    const std::int64_t Y0 = pz.od_komorki(t.i0), Y1 = pz.od_komorki(t.i1);
     szczegoly_platu s;
     s.okno = numer;
     s.kolumn = (X1 - X0 + S - 1) / S;
@@ -252,14 +267,14 @@ void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const mia
     }
     const bloki_mapy& b = model.mapa.bloki;
     const int F = poziom_siatki(b);
-    const auto f = static_cast<double>(b.krok_siatki);
+    const auto g = static_cast<double>(podzialka_teraz(z).g);
     for (const std::uint32_t nr : w_widoku) {
         plat& p = k.platy[nr];
         if (p.poziomy.poziom != 0 || p.czeka) {
             p.drobny = -1;
             continue;
         }
-        const int chce = poziom_dla(miara.piksele_jednostki(p.p) / f, p.drobny >= 0 ? p.drobny : F, F);
+        const int chce = poziom_dla(miara.piksele_jednostki(p.p) / g, p.drobny >= 0 ? p.drobny : F, F);
         p.drobny = static_cast<std::int8_t>(chce < F ? chce : -1);
     }
     std::vector<std::uint32_t> szczegolowe;
@@ -295,7 +310,8 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
         return;
     const bloki_mapy& b = model.mapa.bloki;
     const int F = poziom_siatki(b);
-    const std::int64_t f = b.krok_siatki, S = kawalek_szczegolu_bok;
+    const podzialka pz = podzialka_teraz(z);
+    const std::int64_t S = kawalek_szczegolu_bok;
     // Each piece's own level.
     for (const std::uint32_t nr : w_widoku) {
         if (!k.platy[nr].szczegolowy)
@@ -306,17 +322,17 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
             s = uloz_kawalki(k, z, nr, k.okna_platow.at(nr), *o);
         for (kawalek_szczegolu& kaw : s.kawalki) {
             const int chce =
-                poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(f), kaw.chce >= 0 ? kaw.chce : F, F);
+                poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(pz.g), kaw.chce >= 0 ? kaw.chce : F, F);
             kaw.chce = static_cast<std::int8_t>(chce);
             kaw.poziomy.poziom = kaw.chce;
         }
     }
-    // The level of the piece at raster point (c, r): a tile's drawn from
-    // the grid counts as the grid's own; nothing off the map.
+    // The level of the piece at point (c, r): a tile's drawn from the grid
+    // counts as the grid's own; nothing off the map.
     const auto poziom_w = [&](std::int64_t c, std::int64_t r) -> std::optional<int> {
         if (c < 0 || r < 0)
             return std::nullopt;
-        const std::int64_t j = c / f + 1, i = r / f + 1;
+        const std::int64_t j = pz.komorka(c), i = pz.komorka(r);
         if (j > z.j_max || i > z.i_max)
             return std::nullopt;
         const auto nr = static_cast<std::size_t>((i - z.k0) / k.wysokosc * k.w_pasie + (j - z.k0) / k.szerokosc);
@@ -324,8 +340,8 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
         if (!k.platy[nr].szczegolowy || s == k.szczegoly.end())
             return F;
         const obszar_platu t = k.obszar(z, nr);
-        const std::int64_t b = std::min((c - (t.j0 - 1) * f) / S, s->second.kolumn - 1);
-        const std::int64_t a = std::min((r - (t.i0 - 1) * f) / S, s->second.wierszy - 1);
+        const std::int64_t b = std::min((c - pz.od_komorki(t.j0)) / S, s->second.kolumn - 1);
+        const std::int64_t a = std::min((r - pz.od_komorki(t.i0)) / S, s->second.wierszy - 1);
         return s->second.kawalki[static_cast<std::size_t>(a * s->second.kolumn + b)].poziomy.poziom;
     };
     const bool cieniowanie = cieniowane(z);
@@ -385,7 +401,7 @@ bool zadaj_okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t 
     const plat& p = k.platy[nr];
     if (p.drobny < 0 || p.szczegolowy || !z_okien(z) || okno_platu(k, z, nr))
         return true;
-    const okno_rastra o = okno_dla(k.obszar(z, nr));
+    const okno_rastra o = okno_dla(podzialka_teraz(z), k.obszar(z, nr));
     if (!zrob_miejsce(k, o.komorek() * (sizeof(std::int32_t) + 1), klatka))
         return false;
     const std::optional<std::uint32_t> numer = zadaj_okno(o);

@@ -178,8 +178,8 @@ private:
                 x.push_back(procesor ? c.procesor : c.sciana);
             return x.empty() ? 0.0 : mediana(x);
         };
-        std::printf("%.0f %zu %zu %zu %.3f %.3f %.3f %.3f", pamiec_procesu("VmHWM"), s.blokow, s.wczytanych,
-                    strumien_ms_.size(), mediana_z(strumien_ms_, true), mediana_z(po_ms_, true),
+        std::printf("%.0f %zu %zu %zu %zu %.3f %.3f %.3f %.3f", pamiec_procesu("VmHWM"), s.blokow, s.wczytanych,
+                    s.okien_wczytanych, strumien_ms_.size(), mediana_z(strumien_ms_, true), mediana_z(po_ms_, true),
                     mediana_z(strumien_ms_, false), mediana_z(po_ms_, false));
         for (const double d : do_szczegolow_)
             std::printf(" %.3f", d);
@@ -251,21 +251,23 @@ void tabela_strumienia(double sekundy)
         "its threads plus its raster reader's by then; the ratios are to the first row. Then the running window, "
         "its client %d×%d, takes its view from there to each corner and the middle in turn (%d frames a move, "
         "turning %.0f°, pitched %.0f°, ending %.0f of the file's cells from the point): the viewer's peak resident "
-        "memory (VmHWM) over the whole run; the frames drawn while blocks stream (blocks on their way, or tiles drawn "
-        "coarser than wanted) and the same views once every block is in, median CPU (and wall) a frame, each from "
+        "memory (VmHWM) over the whole run; the grid's blocks read of all, and the windows of the file's own cells "
+        "read, by the run's end; the frames drawn while blocks or windows stream (blocks on their way, or tiles drawn "
+        "coarser than wanted) and the same views once every block and window is in, median CPU (and wall) a frame, "
+        "each from "
         "the swap before it to its own; the time from the view coming to rest to its full detail (nothing on its "
         "way, no tile waiting), median and worst of the five views, \"—\" past %.0f s.\n\n",
         klient_szer, klient_wys, klatki_ruchu, obrot_ruchu, pochylenie_celu, komorek_celu, sekundy);
     naglowek_tabeli({"raster", "first picture wall", "CPU viewer + reader", "wall / first", "CPU / first",
-                     "viewer peak", "frames streaming", "their CPU (wall)", "settled CPU (wall)", "CPU ratio",
-                     "to full detail, median / worst"});
+                     "viewer peak", "blocks read, windows read", "frames streaming", "their CPU (wall)",
+                     "settled CPU (wall)", "CPU ratio", "to full detail, median / worst"});
     std::fflush(stdout);
     std::optional<pierwszy_obraz> wzor;
     for (const raster_strumienia& r : rastry) {
         std::printf("| %s |", r.opis.c_str());
         pierwszy_obraz p;
         if (!zmierz_pierwszy_obraz(r.sciezka, p) || !zmierz_pierwszy_obraz(r.sciezka, p)) {
-            std::printf(" the start failed | | | | | | | | | |\n");
+            std::printf(" the start failed | | | | | | | | | | |\n");
             std::fflush(stdout);
             continue;
         }
@@ -278,19 +280,19 @@ void tabela_strumienia(double sekundy)
         const bool dobrze =
             uruchom_siebie({"--streamed-views", r.sciezka, std::to_string(r.bok), std::to_string(sekundy)}, wyjscie);
         double szczyt = 0, cpu_s = 0, cpu_po = 0, sciana_s = 0, sciana_po = 0;
-        std::size_t blokow = 0, wczytanych = 0, klatek = 0;
+        std::size_t blokow = 0, wczytanych = 0, okien = 0, klatek = 0;
         int n = 0;
-        const int pol = dobrze ? std::sscanf(wyjscie.c_str(), "%lf %zu %zu %zu %lf %lf %lf %lf%n", &szczyt, &blokow,
-                                             &wczytanych, &klatek, &cpu_s, &cpu_po, &sciana_s, &sciana_po, &n)
+        const int pol = dobrze ? std::sscanf(wyjscie.c_str(), "%lf %zu %zu %zu %zu %lf %lf %lf %lf%n", &szczyt, &blokow,
+                                             &wczytanych, &okien, &klatek, &cpu_s, &cpu_po, &sciana_s, &sciana_po, &n)
                                : 0;
-        if (pol != 8) {
-            std::printf(" the run of views failed | | | | |\n");
+        if (pol != 9) {
+            std::printf(" the run of views failed | | | | | |\n");
             std::fflush(stdout);
             continue;
         }
         std::printf(" %.0f MiB |", szczyt / mib);
         if (blokow == 0) {
-            std::printf(" nothing streamed | | | | |\n");
+            std::printf(" nothing streamed | | | | | |\n");
             std::fflush(stdout);
             continue;
         }
@@ -309,8 +311,9 @@ void tabela_strumienia(double sekundy)
         char stosunek[32] = "—";
         if (klatek && cpu_po > 0)
             std::snprintf(stosunek, sizeof stosunek, "%.2f×", cpu_s / cpu_po);
-        std::printf(" %zu | %.1f (%.1f) ms | %.1f (%.1f) ms | %s | %s / %s |\n", klatek, cpu_s, sciana_s, cpu_po,
-                    sciana_po, stosunek, do_tekstu(srodkowe).c_str(), do_tekstu(najgorsze).c_str());
+        std::printf(" %zu of %zu, %zu | %zu | %.1f (%.1f) ms | %.1f (%.1f) ms | %s | %s / %s |\n", wczytanych, blokow,
+                    okien, klatek, cpu_s, sciana_s, cpu_po, sciana_po, stosunek, do_tekstu(srodkowe).c_str(),
+                    do_tekstu(najgorsze).c_str());
         std::fflush(stdout);
     }
     std::printf("\n");

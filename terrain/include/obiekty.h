@@ -88,15 +88,17 @@ struct wartosci_mapy {
 // blocks are not all read is drawn no finer than the coarse step.
 enum class stan_bloku : std::uint8_t { zgrubny, zadany, wczytany };
 
-// A window of the raster's own cells, [x0, x0 + w) x [y0, y0 + h): where
-// the grid holds every krok_siatki-th cell of a raster too large for it,
-// the view comes near through windows of the file's cells read apart from
-// the grid (okna).
+// A window of the raster's own cells, every krok-th each way from
+// (x0, y0), w by h of them: where the grid holds every krok_siatki-th cell
+// of a raster too large for it, the view comes near through windows of the
+// file's cells read apart from the grid (okna).
 struct okno_rastra {
     std::uint32_t x0 = 0, y0 = 0, w = 0, h = 0;
+    std::uint32_t krok = 1;  // 1 to najwiekszy_krok_okna
     std::size_t komorek() const { return std::size_t{w} * h; }
     bool operator==(const okno_rastra&) const = default;
 };
+inline constexpr std::uint32_t najwiekszy_krok_okna = 64;
 // The grid's coarsest step windows are asked for at: a tile's window is
 // then some 4 million cells (20 MiB), and its pieces 256.
 inline constexpr std::int32_t najwiekszy_krok_okien = 16;
@@ -118,8 +120,10 @@ struct bloki_mapy {
     // point p (from 1) holds the raster's cell (p - 1) krok_siatki.
     std::uint32_t kolumn_rastra = 0, wierszy_rastra = 0;
     std::int32_t krok_siatki = 1;
-    // The windows of the file's cells kept, by number.
+    // The windows of the file's cells kept, by number, and how many were
+    // read since the load.
     std::map<std::uint32_t, okno_szczegolow> okna;
+    std::size_t okien_wczytanych = 0;
     bool strumien() const { return bok > 0; }
 };
 
@@ -402,6 +406,8 @@ struct stan_doczytywania {
     std::size_t w_drodze = 0;    // asked for, not yet here
     // Tiles the last frame drew coarser than it wanted, their cells not read.
     std::size_t czekajacych_platow = 0;
+    // Windows of the file's own cells read since the load.
+    std::size_t okien_wczytanych = 0;
 };
 stan_doczytywania doczytywanie_teraz();
 

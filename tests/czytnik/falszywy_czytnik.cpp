@@ -141,6 +141,7 @@ int main(int argc, char**)
             const std::uint32_t nr = w.wez<std::uint32_t>().value_or(0);
             const std::uint32_t x0 = w.wez<std::uint32_t>().value_or(0), y0 = w.wez<std::uint32_t>().value_or(0);
             const std::uint32_t szer = w.wez<std::uint32_t>().value_or(0), wys = w.wez<std::uint32_t>().value_or(0);
+            w.wez<std::uint32_t>();  // the step: the stand-in sends its rows as they come
             wyslij_wiersze(rodzaj::komorki_okna, nr, x0, y0, szer, wys, jak(nazwa));
             break;
         }

@@ -80,8 +80,8 @@ std::vector<std::uint32_t> czekaj_na_okna(const std::vector<std::uint32_t>& nr)
     }
 }
 
-// Window nr, whole, holds the file's cells (plik; brak where it has none),
-// a cell without data the stream's floor podloga.
+// Window nr, whole, holds the file's cells (plik; brak where it has none)
+// at its step, a cell without data the stream's floor podloga.
 void sprawdz_okno(std::uint32_t nr, const std::function<double(int, int)>& plik, std::int32_t podloga)
 {
     const auto o = model.mapa.bloki.okna.find(nr);
@@ -92,7 +92,8 @@ void sprawdz_okno(std::uint32_t nr, const std::function<double(int, int)>& plik,
     ASSERT_EQ(s.braki.size(), s.okno.komorek());
     for (std::size_t r = 0; r < s.okno.h; ++r)
         for (std::size_t c = 0; c < s.okno.w; ++c) {
-            const int x = static_cast<int>(s.okno.x0 + c), y = static_cast<int>(s.okno.y0 + r);
+            const int x = static_cast<int>(s.okno.x0 + c * s.okno.krok),
+                      y = static_cast<int>(s.okno.y0 + r * s.okno.krok);
             const double w = plik(x, y);
             const std::size_t i = r * s.okno.w + c;
             ASSERT_EQ(s.braki[i], w == brak ? 1 : 0) << x << ", " << y;
@@ -445,7 +446,7 @@ TEST_F(Strumien, ARasterMessageWhoseGridStepOrCellsDisagreeWithItsGridEndsTheLoa
     }
 }
 
-TEST_F(Strumien, AWindowHoldsTheFilesOwnCellsAtACornerByAVoidAtTheLastRowAndColumnAndAcrossTwoTiles)
+TEST_F(Strumien, AWindowHoldsTheFilesOwnCellsAtACornerByAVoidAtTheLastRowAndColumnAndAcrossTwoTilesAtItsStep)
 {
     const std::vector<std::string> mozaika = zapisz_kafle(folder_ / "okna");
     struct przypadek {
@@ -458,7 +459,9 @@ TEST_F(Strumien, AWindowHoldsTheFilesOwnCellsAtACornerByAVoidAtTheLastRowAndColu
          {przypadek{"a corner", false, {0, 0, 300, 200}},
           {"by the void", false, {600, 350, 2100, 700}},
           {"the last rows and columns, as wide as a window goes", false, {C - 4096, R - 300, 4096, 300}},
-          {"across two tiles", true, {900, R / 2 - 100, 300, 200}}}) {
+          {"across two tiles", true, {900, R / 2 - 100, 300, 200}},
+          {"every other cell, by the void, to the last column", false, {C - 1201, 349, 601, 400, 2}},
+          {"every 16th cell, across two tiles", true, {5, R / 2 - 800, 100, 100, 16}}}) {
         SCOPED_TRACE(p.gdzie);
         testy::wyzeruj_model();
         czytnik::zarejestruj_czytnik(MELVAN_CZYTNIK);
@@ -586,6 +589,9 @@ TEST_F(Strumien, AWindowNotWhollyInsideTheRasterEmptyOrTooLargeIsNeverSentAndThe
         {0, 0, 4096, 4097},         // more cells than a window holds
         {0xFFFFFFF0u, 0, 0x20, 1},  // its end past 32 bits
         {0, 0xFFFFFFF0u, 1, 0x20},  //
+        {C - 10, 0, 6, 1, 2},       // every other cell, past the last column
+        {0, 0, 10, 10, 0},          // no step
+        {0, 0, 10, 10, 65},         // a step longer than a window takes
     };
     // The client sends none: the stream goes on.
     wczytaj_mape(duzy());
@@ -608,8 +614,14 @@ TEST_F(Strumien, AWindowNotWhollyInsideTheRasterEmptyOrTooLargeIsNeverSentAndThe
         ::close(fd);
     ASSERT_EQ(raster.jaka(), czytnik::rodzaj::raster);
     const auto zadaj_wprost = [&](std::uint32_t nr, const okno_rastra& o) {
-        ASSERT_TRUE(s.wyslij_teraz(
-            czytnik::wiadomosc(czytnik::rodzaj::okno).dodaj(nr).dodaj(o.x0).dodaj(o.y0).dodaj(o.w).dodaj(o.h), duzy()));
+        ASSERT_TRUE(s.wyslij_teraz(czytnik::wiadomosc(czytnik::rodzaj::okno)
+                                       .dodaj(nr)
+                                       .dodaj(o.x0)
+                                       .dodaj(o.y0)
+                                       .dodaj(o.w)
+                                       .dodaj(o.h)
+                                       .dodaj(o.krok),
+                                   duzy()));
     };
     // The answer after the grid's mask.
     const auto odpowiedz = [&] {

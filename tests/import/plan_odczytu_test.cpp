@@ -54,6 +54,8 @@ std::int16_t wysokosc(int x, int y) { return static_cast<std::int16_t>(100 + (x 
 
 TEST_F(Przerzedzenie, ASparseRasterLargerThanTheGuardIsReadEveryKthCellWithinIt)
 {
+    if (testy::czytnik_testow())
+        GTEST_SKIP() << "the reader streams it: its grid's step and cells are the stream's tests'";
     constexpr int bok = 100000, blok = 256;
     const std::string s = sciezka("rzadka.tif");
     {

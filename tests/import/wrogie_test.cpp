@@ -66,12 +66,19 @@ TEST_P(Wrogie, LoadOrFailWithinTheBudget)
         EXPECT_EQ(b.what(), tekst.ends_with(" - ") ? tekst + plik : tekst);
     }
     if (p.kod == 0) {
-        // Read at the step the budget allows, and said so.
-        ASSERT_EQ(informacje.size(), 1u);
-        EXPECT_EQ(informacje[0].rfind(
-                      "Mapa " + std::to_string(p.bok) + " \u00d7 " + std::to_string(p.bok) + " wczytana co ", 0),
-                  0u)
-            << informacje[0];
+        // Read at the step the budget allows, and said so; streamed (through
+        // the reader), a view coming near reads its own cells, and no word
+        // speaks of a step.
+        const bloki_mapy& b = model.mapa.bloki;
+        if (b.strumien() && b.krok_siatki <= najwiekszy_krok_okien) {
+            EXPECT_TRUE(informacje.empty());
+        } else {
+            ASSERT_EQ(informacje.size(), 1u);
+            EXPECT_EQ(informacje[0].rfind(
+                          "Mapa " + std::to_string(p.bok) + " \u00d7 " + std::to_string(p.bok) + " wczytana co ", 0),
+                      0u)
+                << informacje[0];
+        }
         EXPECT_LT(kolumny, p.bok);
         EXPECT_LE(wysokosci.size() * wysokosci.liczba_wierszy() * sizeof(std::int32_t), budzet);
 

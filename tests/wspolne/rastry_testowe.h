@@ -31,12 +31,19 @@ inline std::vector<std::vector<std::int32_t>> wiersze_siatki()
     return w;
 }
 
-// Registers the raster import as the terrain's reader of other formats.
-// MELVAN_CZYTNIK_TESTOW names the reader program: the same tests then go
-// through it, as the viewer's loads do.
+// Whether the tests' loads go through the reader program, which
+// MELVAN_CZYTNIK_TESTOW names, as the viewer's loads do.
+inline const char* czytnik_testow()
+{
+    const char* czytnik = std::getenv("MELVAN_CZYTNIK_TESTOW");
+    return czytnik && *czytnik ? czytnik : nullptr;
+}
+
+// Registers the raster import as the terrain's reader of other formats,
+// the reader program where the tests go through it.
 inline void zarejestruj_import()
 {
-    if (const char* czytnik = std::getenv("MELVAN_CZYTNIK_TESTOW"); czytnik && *czytnik)
+    if (const char* czytnik = czytnik_testow())
         czytnik::zarejestruj_czytnik(czytnik);
     else
         import_rastra::zarejestruj_import_rastrow();
