@@ -193,7 +193,8 @@ struct kawalek_szczegolu {
     odcinek o;
 };
 struct szczegoly_platu {
-    std::uint32_t okno = 0;  // in model.mapa.bloki.okna
+    std::uint32_t okno = 0;       // in model.mapa.bloki.okna
+    std::int8_t poziom_okna = 0;  // the finest level its cells allow
     std::int64_t kolumn = 0, wierszy = 0;
     tablica<kawalek_szczegolu> kawalki;  // row after row
 };
@@ -234,10 +235,8 @@ struct odcinki_klatki {
     std::optional<std::pair<std::int64_t, std::int64_t>> ostatnia;
     std::size_t pamiec = 0;  // bytes the built tiles hold
     robocze_budowy robocze;
-    // The tiles drawn from windows of the file's cells, by tile, and the
-    // window asked for each tile that wants one.
+    // The tiles drawn from windows of the file's cells, by tile.
     std::map<std::uint32_t, szczegoly_platu> szczegoly;
-    std::map<std::uint32_t, std::uint32_t> okna_platow;
 
     obszar_platu obszar(const zakres_rysowania& z, std::size_t nr) const;
 };

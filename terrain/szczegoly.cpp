@@ -49,17 +49,23 @@ podzialka podzialka_teraz(const zakres_rysowania& z)
     return {f, z.s, g, ostatni(kolumny, wysokosci.size()), ostatni(wiersze, wysokosci.liczba_wierszy())};
 }
 
-// Tile t's points, and f more each way for their shades, within what the
-// grid reaches: the raster's cells every s-th.
-okno_rastra okno_dla(const podzialka& pz, const obszar_platu& t)
+// Tile t's points at level poziom (every 2^poziom from its first, so
+// that each coarser level finds its own among them), and f more each way
+// for their shades, within what the grid reaches: the raster's cells every
+// s 2^poziom-th.
+okno_rastra okno_dla(const podzialka& pz, const obszar_platu& t, int poziom)
 {
-    const std::int64_t u0 = std::max<std::int64_t>(0, pz.od_komorki(t.j0) - pz.f);
-    const std::int64_t u1 = std::min(pz.u_max, pz.od_komorki(t.j1) + pz.f);
-    const std::int64_t v0 = std::max<std::int64_t>(0, pz.od_komorki(t.i0) - pz.f);
-    const std::int64_t v1 = std::min(pz.v_max, pz.od_komorki(t.i1) + pz.f);
-    return {static_cast<std::uint32_t>(u0 * pz.s), static_cast<std::uint32_t>(v0 * pz.s),
-            static_cast<std::uint32_t>(u1 - u0 + 1), static_cast<std::uint32_t>(v1 - v0 + 1),
-            static_cast<std::uint32_t>(pz.s)};
+    const std::int64_t krok = std::int64_t{1} << poziom;
+    const auto bok = [&](std::int64_t od, std::int64_t do_, std::int64_t najdalej) {
+        const std::int64_t a = od - pz.f >= 0 ? od - pz.f : od % krok;
+        const std::int64_t b = od + (std::min(do_ + pz.f, najdalej) - od) / krok * krok;
+        return std::pair{a, b};
+    };
+    const std::pair<std::int64_t, std::int64_t> u = bok(pz.od_komorki(t.j0), pz.od_komorki(t.j1), pz.u_max);
+    const std::pair<std::int64_t, std::int64_t> v = bok(pz.od_komorki(t.i0), pz.od_komorki(t.i1), pz.v_max);
+    return {static_cast<std::uint32_t>(u.first * pz.s), static_cast<std::uint32_t>(v.first * pz.s),
+            static_cast<std::uint32_t>((u.second - u.first) / krok + 1),
+            static_cast<std::uint32_t>((v.second - v.first) / krok + 1), static_cast<std::uint32_t>(pz.s * krok)};
 }
 
 // A window's points as a lattice's source, in the pieces' numbering; its
@@ -68,16 +74,17 @@ struct punkty_okna {
     const okno_szczegolow& okno;
     const zakres_rysowania& zakres;
     podzialka pz;
-    std::int64_t u0, v0;  // the window's first point
+    std::int64_t u0, v0, krok;  // the window's first point and its step
     bool braki;
 
     std::size_t indeks(std::int64_t u, std::int64_t v) const
     {
-        return static_cast<std::size_t>(v - v0) * okno.okno.w + static_cast<std::size_t>(u - u0);
+        return static_cast<std::size_t>((v - v0) / krok) * okno.okno.w + static_cast<std::size_t>((u - u0) / krok);
     }
     bool w_oknie(std::int64_t u, std::int64_t v) const
     {
-        return u >= u0 && v >= v0 && u < u0 + okno.okno.w && v < v0 + okno.okno.h;
+        return u >= u0 && v >= v0 && (u - u0) % krok == 0 && (v - v0) % krok == 0 && (u - u0) / krok < okno.okno.w &&
+               (v - v0) / krok < okno.okno.h;
     }
     std::int32_t wysokosc(std::int64_t u, std::int64_t v) const { return okno.wysokosci[indeks(u, v)]; }
     bool ma_braki() const { return braki; }
@@ -128,31 +135,24 @@ punkty_okna zrodlo(const okno_szczegolow& o, const zakres_rysowania& z)
 {
     const bool braki = std::find(o.braki.begin(), o.braki.end(), std::uint8_t{1}) != o.braki.end();
     const podzialka pz = podzialka_teraz(z);
-    return {o, z, pz, o.okno.x0 / pz.s, o.okno.y0 / pz.s, braki};
+    return {o, z, pz, o.okno.x0 / pz.s, o.okno.y0 / pz.s, o.okno.krok / pz.s, braki};
 }
 
-// Tile nr's window among the map's, asked for or read; nothing where none.
-okno_szczegolow* okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr)
+// Tile nr's window at level poziom among the map's, asked for or read;
+// nothing where none.
+std::pair<const std::uint32_t, okno_szczegolow>* okno_platu(const odcinki_klatki& k, const zakres_rysowania& z,
+                                                            std::size_t nr, int poziom)
 {
-    auto& okna = model.mapa.bloki.okna;
-    const okno_rastra chciane = okno_dla(podzialka_teraz(z), k.obszar(z, nr));
-    const auto nr_platu = static_cast<std::uint32_t>(nr);
-    if (const auto p = k.okna_platow.find(nr_platu); p != k.okna_platow.end()) {
-        if (const auto o = okna.find(p->second); o != okna.end() && o->second.okno == chciane)
-            return &o->second;
-        k.okna_platow.erase(p);
-    }
-    for (auto& [numer, o] : okna)
-        if (o.okno == chciane) {
-            k.okna_platow[nr_platu] = numer;
+    const okno_rastra chciane = okno_dla(podzialka_teraz(z), k.obszar(z, nr), poziom);
+    for (auto& o : model.mapa.bloki.okna)
+        if (o.second.okno == chciane)
             return &o;
-        }
     return nullptr;
 }
 
 // Tile nr's pieces over window numer: their raster points and boxes.
 szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, std::uint32_t numer,
-                             const okno_szczegolow& o)
+                             std::int8_t poziom, const okno_szczegolow& o)
 {
     const obszar_platu t = k.obszar(z, nr);
     const podzialka pz = podzialka_teraz(z);
@@ -161,6 +161,7 @@ szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z,
     const std::int64_t Y0 = pz.od_komorki(t.i0), Y1 = pz.od_komorki(t.i1);
     szczegoly_platu s;
     s.okno = numer;
+    s.poziom_okna = poziom;
     s.kolumn = (X1 - X0 + S - 1) / S;
     s.wierszy = (Y1 - Y0 + S - 1) / S;
     s.kawalki.resize(static_cast<std::size_t>(s.kolumn * s.wierszy));
@@ -172,9 +173,10 @@ szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z,
             kaw.y0 = Y0 + a * S, kaw.y1 = std::min(kaw.y0 + S, Y1);
             std::int32_t dol = std::numeric_limits<std::int32_t>::max();
             std::int32_t gora = std::numeric_limits<std::int32_t>::min();
-            for (std::int64_t r = kaw.y0; r <= kaw.y1; ++r) {
+            // A row of the piece's points is a run of the window's cells.
+            for (std::int64_t r = kaw.y0; r <= kaw.y1; r += zr.krok) {
                 const std::int32_t* w = o.wysokosci.data() + zr.indeks(kaw.x0, r);
-                const auto [lo, hi] = std::minmax_element(w, w + (kaw.x1 - kaw.x0 + 1));
+                const auto [lo, hi] = std::minmax_element(w, w + (kaw.x1 - kaw.x0) / zr.krok + 1);
                 dol = std::min(dol, *lo);
                 gora = std::max(gora, *hi);
             }
@@ -186,25 +188,7 @@ szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z,
     return s;
 }
 
-// Whether every tile in view around tile nr holds the grid's own cells, so
-// that it may be drawn at the grid's own level beside the window.
-bool sasiedzi_gotowi(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr,
-                     const tablica<bryla_widzenia::polozenie>& polozenia)
-{
-    const auto w_pasie = static_cast<std::int64_t>(k.w_pasie);
-    const std::int64_t pas = static_cast<std::int64_t>(nr) / w_pasie, kolumna = static_cast<std::int64_t>(nr) % w_pasie;
-    for (std::int64_t dp = -1; dp <= 1; ++dp)
-        for (std::int64_t dk = -1; dk <= 1; ++dk) {
-            const std::int64_t p = pas + dp, c = kolumna + dk;
-            if (p < 0 || c < 0 || p >= k.pasow || c >= w_pasie)
-                continue;
-            const auto s = static_cast<std::size_t>(p * w_pasie + c);
-            if (polozenia[s] != bryla_widzenia::polozenie::poza && najdrobniejszy_poziom(z, k.obszar(z, s)) != 0)
-                return false;
-        }
-    return true;
-}
-
+// f(s) for each of the eight tiles around tile nr.
 template <typename F>
 void dla_sasiadow(const odcinki_klatki& k, std::size_t nr, F&& f)
 {
@@ -216,6 +200,19 @@ void dla_sasiadow(const odcinki_klatki& k, std::size_t nr, F&& f)
             if ((dp != 0 || dk != 0) && p >= 0 && c >= 0 && p < k.pasow && c < w_pasie)
                 f(static_cast<std::size_t>(p * w_pasie + c));
         }
+}
+
+// Whether every tile in view around tile nr holds the grid's own cells, so
+// that it may be drawn at the grid's own level beside the window.
+bool sasiedzi_gotowi(const odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr,
+                     const tablica<bryla_widzenia::polozenie>& polozenia)
+{
+    bool gotowi = true;
+    dla_sasiadow(k, nr, [&](std::size_t s) {
+        gotowi = gotowi &&
+                 (polozenia[s] == bryla_widzenia::polozenie::poza || najdrobniejszy_poziom(z, k.obszar(z, s)) == 0);
+    });
+    return gotowi;
 }
 
 // Drops windows no tile drew from this frame, the least recently drawn
@@ -277,18 +274,32 @@ void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const mia
         const int chce = poziom_dla(miara.piksele_jednostki(p.p) / g, p.drobny >= 0 ? p.drobny : F, F);
         p.drobny = static_cast<std::int8_t>(chce < F ? chce : -1);
     }
+    // Each drawn from the finest window read at its level or coarser; it
+    // waits while that is coarser than it wants.
     std::vector<std::uint32_t> szczegolowe;
     for (const std::uint32_t nr : w_widoku) {
         plat& p = k.platy[nr];
         if (p.drobny < 0)
             continue;
-        okno_szczegolow* o = okno_platu(k, z, nr);
-        if (o)
-            o->uzyte = klatka;
-        if (!o || !o->wczytane || !sasiedzi_gotowi(k, z, nr, polozenia)) {
+        std::pair<const std::uint32_t, okno_szczegolow>* z_czego = nullptr;
+        int poziom = p.drobny;
+        for (; poziom < F; ++poziom) {
+            auto* o = okno_platu(k, z, nr, poziom);
+            if (o)
+                o->second.uzyte = klatka;
+            if (o && o->second.wczytane) {
+                z_czego = o;
+                break;
+            }
+        }
+        p.czeka = !z_czego || poziom > p.drobny;
+        if (!z_czego || !sasiedzi_gotowi(k, z, nr, polozenia)) {
             p.czeka = true;
             continue;
         }
+        szczegoly_platu& s = k.szczegoly[nr];
+        if (s.kawalki.empty() || s.okno != z_czego->first)
+            s = {z_czego->first, static_cast<std::int8_t>(poziom), 0, 0, {}};
         p.szczegolowy = true;
         szczegolowe.push_back(nr);
     }
@@ -312,19 +323,18 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
     const int F = poziom_siatki(b);
     const podzialka pz = podzialka_teraz(z);
     const std::int64_t S = kawalek_szczegolu_bok;
-    // Each piece's own level.
+    // Each piece's own level, no finer than its window's.
     for (const std::uint32_t nr : w_widoku) {
         if (!k.platy[nr].szczegolowy)
             continue;
-        okno_szczegolow* o = okno_platu(k, z, nr);
-        szczegoly_platu& s = k.szczegoly[nr];
-        if (s.kawalki.empty() || s.okno != k.okna_platow.at(nr))
-            s = uloz_kawalki(k, z, nr, k.okna_platow.at(nr), *o);
+        szczegoly_platu& s = k.szczegoly.at(nr);
+        if (s.kawalki.empty())
+            s = uloz_kawalki(k, z, nr, s.okno, s.poziom_okna, model.mapa.bloki.okna.at(s.okno));
         for (kawalek_szczegolu& kaw : s.kawalki) {
             const int chce =
                 poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(pz.g), kaw.chce >= 0 ? kaw.chce : F, F);
             kaw.chce = static_cast<std::int8_t>(chce);
-            kaw.poziomy.poziom = kaw.chce;
+            kaw.poziomy.poziom = std::max(kaw.chce, s.poziom_okna);
         }
     }
     // The level of the piece at point (c, r): a tile's drawn from the grid
@@ -399,15 +409,14 @@ bool zbuduj_kawalki(odcinki_klatki& k, const zakres_rysowania& z, const bryla_wi
 bool zadaj_okno_platu(odcinki_klatki& k, const zakres_rysowania& z, std::size_t nr, std::uint64_t klatka)
 {
     const plat& p = k.platy[nr];
-    if (p.drobny < 0 || p.szczegolowy || !z_okien(z) || okno_platu(k, z, nr))
+    if (p.drobny < 0 || !p.czeka || !z_okien(z) || okno_platu(k, z, nr, p.drobny))
         return true;
-    const okno_rastra o = okno_dla(podzialka_teraz(z), k.obszar(z, nr));
+    const okno_rastra o = okno_dla(podzialka_teraz(z), k.obszar(z, nr), p.drobny);
     if (!zrob_miejsce(k, o.komorek() * (sizeof(std::int32_t) + 1), klatka))
         return false;
     const std::optional<std::uint32_t> numer = zadaj_okno(o);
     if (!numer)
         return false;
-    k.okna_platow[static_cast<std::uint32_t>(nr)] = *numer;
     model.mapa.bloki.okna.at(*numer).uzyte = klatka;
     return true;
 }

@@ -391,3 +391,48 @@ TEST_F(Szczegoly, WindowsStayWithinTheirBoundTheLeastRecentlyWantedDroppedFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Szczegoly, ATileComingNearerIsDrawnFromItsCoarserWindowUntilTheFinerOneIsIn)
+{
+    strumien(false);
+    // From above a tile's cells of the file come out a pixel or two
+    // across: its window every other cell; then nearer, every cell.
+    const auto wyzej = widok_na(90, 120, 120, 4.0f);
+    nagrywarka::ustaw_macierze(wyzej.model, wyzej.rzut);
+    klatka();
+    ASSERT_FALSE(zadane_okna.empty());
+    for (const auto& [nr, o] : zadane_okna)
+        EXPECT_EQ(o.krok, 2u) << "window " << nr;
+    klatki_az_do_konca();
+    const std::size_t zgrubnych = model.mapa.bloki.okna.size();
+    const auto nizej = widok_na(90, 120, 120, 24.0f);
+    nagrywarka::ustaw_macierze(nizej.model, nizej.rzut);
+    const auto z_grubszego = klatka();
+    ASSERT_FALSE(zadane_okna.empty());
+    for (const auto& [nr, o] : zadane_okna)
+        EXPECT_EQ(o.krok, 1u) << "window " << nr;
+    EXPECT_GT(doczytywanie_teraz().czekajacych_platow, 0u);
+    // Meanwhile every other cell of the file, none from the grid alone.
+    std::size_t co_drugi = 0;
+    for (const auto& p : z_grubszego)
+        for (const auto& v : p.wierzcholki) {
+            const punkt_rastra pr = w_rastrze(v);
+            ASSERT_TRUE(calkowity(pr.c / 2) && calkowity(pr.r / 2)) << pr.c << ", " << pr.r;
+            co_drugi += !calkowity(pr.c / f) || !calkowity(pr.r / f);
+        }
+    EXPECT_GT(co_drugi, 1000u);
+    sprawdz_szczelnosc(z_grubszego);
+    const auto blisko = klatki_az_do_konca();
+    EXPECT_EQ(doczytywanie_teraz().czekajacych_platow, 0u);
+    EXPECT_GT(model.mapa.bloki.okna.size(), zgrubnych) << "the coarser windows kept while there is room";
+    std::size_t kazdy = 0;
+    for (const auto& p : blisko)
+        for (const auto& v : p.wierzcholki)
+            kazdy += !calkowity(w_rastrze(v).c / 2);
+    EXPECT_GT(kazdy, 1000u) << "the file's every cell";
+    sprawdz_szczelnosc(blisko);
+}
+
+}  // namespace
