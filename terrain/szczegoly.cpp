@@ -264,14 +264,16 @@ void wybierz_szczegolowe(odcinki_klatki& k, const zakres_rysowania& z, const mia
     }
     const bloki_mapy& b = model.mapa.bloki;
     const int F = poziom_siatki(b);
-    const auto g = static_cast<double>(podzialka_teraz(z).g);
+    // As the grid's tiles do, a cell of the stride's comes out s times the
+    // least across: the file's cell, the least.
+    const auto f = static_cast<double>(b.krok_siatki);
     for (const std::uint32_t nr : w_widoku) {
         plat& p = k.platy[nr];
         if (p.poziomy.poziom != 0 || p.czeka) {
             p.drobny = -1;
             continue;
         }
-        const int chce = poziom_dla(miara.piksele_jednostki(p.p) / g, p.drobny >= 0 ? p.drobny : F, F);
+        const int chce = poziom_dla(miara.piksele_jednostki(p.p) / f, p.drobny >= 0 ? p.drobny : F, F);
         p.drobny = static_cast<std::int8_t>(chce < F ? chce : -1);
     }
     // Each drawn from the finest window read at its level or coarser; it
@@ -332,7 +334,7 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
             s = uloz_kawalki(k, z, nr, s.okno, s.poziom_okna, model.mapa.bloki.okna.at(s.okno));
         for (kawalek_szczegolu& kaw : s.kawalki) {
             const int chce =
-                poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(pz.g), kaw.chce >= 0 ? kaw.chce : F, F);
+                poziom_dla(miara.piksele_jednostki(kaw.p) / static_cast<double>(pz.f), kaw.chce >= 0 ? kaw.chce : F, F);
             kaw.chce = static_cast<std::int8_t>(chce);
             kaw.poziomy.poziom = std::max(kaw.chce, s.poziom_okna);
         }

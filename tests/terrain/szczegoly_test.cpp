@@ -278,7 +278,8 @@ TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack
         const char* opis;
         std::int32_t c, r;
     };
-    // At stride 2 the pieces take every other of the file's cells.
+    // At stride 2 the pieces take every other of the file's cells, from
+    // twice as near.
     for (const auto& [dziury, krok] : {std::pair{false, 1}, {true, 1}, {false, 2}})
         for (const auto& [pochylenie, skala] : {std::pair{90.0f, 24.0f}, {35.0f, 10.0f}, {15.0f, 6.0f}})
             for (const miejsce m : {miejsce{"the middle", 120, 120}, {"a corner", 8, 232}, {"a tiles' edge", 61, 69}}) {
@@ -288,7 +289,8 @@ TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack
                 zadane_okna.clear();
                 strumien(dziury);
                 precyzja = krok;
-                const auto w = widok_na(pochylenie, m.c, m.r, skala);
+                // A stride's cell coming out s times the least, as near again.
+                const auto w = widok_na(pochylenie, m.c, m.r, skala * static_cast<float>(krok));
                 nagrywarka::ustaw_macierze(w.model, w.rzut);
                 const auto z_siatki = klatka();
                 ASSERT_FALSE(zadane_okna.empty());
@@ -303,7 +305,10 @@ TEST_F(Szczegoly, ANearViewDrawsTheFilesOwnCellsOnceItsWindowsAreInWithoutACrack
                 // grid around it; then every window in.
                 dostarcz_okna(1);
                 const auto jeden = klatka();
-                EXPECT_GT(doczytywanie_teraz().czekajacych_platow, 0u);
+                if (!zadane_okna.empty()) {
+                    EXPECT_GT(doczytywanie_teraz().czekajacych_platow, 0u)
+                        << "tiles wait for the windows still to come";
+                }
                 z_pliku(jeden);
                 sprawdz_szczelnosc(jeden);
                 // While pieces are still being built, the tiles drawn from the
