@@ -9,7 +9,7 @@
 // log2 f, the grid's own). It asks for a window of its raster cells with a
 // margin of f each way for their shades. Once that is read, and every tile
 // in view around it holds the grid's cells, it is drawn from the window in
-// pieces of kawalek_szczegolu_bok raster cells each way, each at its own
+// pieces of bok_kawalka raster cells each way, each at its own
 // level, their edges stitched to each other's as tiles' are. Its
 // neighbours in view are drawn at the grid's own level, and its border
 // every f-th cell at most: there the grid's points are the file's cells, so
@@ -29,7 +29,11 @@
 
 namespace obiekty {
 
-inline constexpr std::int64_t kawalek_szczegolu_bok = 128;
+// A piece's side in the file's cells of the stride: as long as a lattice
+// of unsigned short indices allows (256 x 256 points), and a multiple of
+// the grid's step f, so that its corners and its edges at the grid's own
+// level lie on the grid's points.
+constexpr std::int64_t bok_kawalka(std::int64_t f) { return 256 - f; }
 inline constexpr std::size_t najwiecej_okien = std::size_t{128} << 20;
 extern std::size_t limit_okien;  // najwiecej_okien but in a test
 
