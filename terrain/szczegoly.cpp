@@ -156,7 +156,7 @@ szczegoly_platu uloz_kawalki(const odcinki_klatki& k, const zakres_rysowania& z,
 {
     const obszar_platu t = k.obszar(z, nr);
     const podzialka pz = podzialka_teraz(z);
-    const std::int64_t S = bok_kawalka(pz.f);
+    const std::int64_t S = kawalek_szczegolu_bok;
     const std::int64_t X0 = pz.od_komorki(t.j0), X1 = pz.od_komorki(t.j1);
     const std::int64_t Y0 = pz.od_komorki(t.i0), Y1 = pz.od_komorki(t.i1);
     szczegoly_platu s;
@@ -324,7 +324,7 @@ void poziomy_kawalkow(odcinki_klatki& k, const zakres_rysowania& z, const miara_
     const bloki_mapy& b = model.mapa.bloki;
     const int F = poziom_siatki(b);
     const podzialka pz = podzialka_teraz(z);
-    const std::int64_t S = bok_kawalka(pz.f);
+    const std::int64_t S = kawalek_szczegolu_bok;
     // Each piece's own level, no finer than its window's.
     for (const std::uint32_t nr : w_widoku) {
         if (!k.platy[nr].szczegolowy)

@@ -29,11 +29,13 @@
 
 namespace obiekty {
 
-// A piece's side in the file's cells of the stride: as long as a lattice
-// of unsigned short indices allows (256 x 256 points), and a multiple of
-// the grid's step f, so that its corners and its edges at the grid's own
-// level lie on the grid's points.
-constexpr std::int64_t bok_kawalka(std::int64_t f) { return 256 - f; }
+// A piece's side in the file's cells of the stride: a multiple of the
+// grid's step, so that its corners and its edges at the grid's own level
+// lie on the grid's points; small enough that each piece's level follows
+// the view closely (pieces twice as long drew more cells and built slower,
+// fewer calls notwithstanding).
+inline constexpr std::int64_t kawalek_szczegolu_bok = 128;
+static_assert(kawalek_szczegolu_bok % najwiekszy_krok_okien == 0);
 inline constexpr std::size_t najwiecej_okien = std::size_t{128} << 20;
 extern std::size_t limit_okien;  // najwiecej_okien but in a test
 

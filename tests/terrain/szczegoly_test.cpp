@@ -26,8 +26,8 @@ using namespace obiekty;
 
 namespace {
 
-// The grid: 120 x 120 points, every f-th of a raster of 479 x 479 cells
-// (the last two beyond the grid's reach), in tiles of 120 x 34 points, two
+// The grid: 240 x 240 points, every f-th of a raster of 959 x 959 cells
+// (the last two beyond the grid's reach), in tiles of 120 x 34 points, four
 // pieces of a window across.
 constexpr std::int32_t punktow = 240, f = 4, komorek_rastra = (punktow - 1) * f + 3;
 
@@ -174,9 +174,9 @@ std::pair<std::set<std::int32_t>, std::set<std::int32_t>> granice_kawalkow()
         // At stride s a tile's first point is the grid's j0 s, the pieces
         // every s-th of the file's cells.
         const auto od = [&](std::int64_t j) { return (j * z.s - 1) * f; };
-        for (std::int64_t x = od(t.j0); x <= od(t.j1); x += bok_kawalka(f) * z.s)
+        for (std::int64_t x = od(t.j0); x <= od(t.j1); x += kawalek_szczegolu_bok * z.s)
             kolumny.insert(static_cast<std::int32_t>(x));
-        for (std::int64_t y = od(t.i0); y <= od(t.i1); y += bok_kawalka(f) * z.s)
+        for (std::int64_t y = od(t.i0); y <= od(t.i1); y += kawalek_szczegolu_bok * z.s)
             wiersze.insert(static_cast<std::int32_t>(y));
         kolumny.insert(static_cast<std::int32_t>(od(t.j1)));
         wiersze.insert(static_cast<std::int32_t>(od(t.i1)));
