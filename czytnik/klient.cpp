@@ -194,6 +194,8 @@ public:
             dane_ = porcja_.reszta(zostalo_);
         }
         const std::size_t ile = std::min(n, zostalo_);
+        if (ile == 0)
+            return 0;  // the map's end: no bytes, nor any to copy from
         std::memcpy(bufor, dane_, ile);
         dane_ += ile;
         zostalo_ -= ile;
