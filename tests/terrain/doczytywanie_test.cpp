@@ -66,11 +66,7 @@ siatka_wysokosci kopia(const siatka_wysokosci& s)
 // row r, cells some 10 pixels across.
 testy::widok widok_na(float pochylenie, std::int32_t c, std::int32_t r)
 {
-    testy::widok w = testy::widok_z_gory(pochylenie, 0, 8.0f);
-    const float tx = -static_cast<float>(c - bok / 2), tz = -static_cast<float>(r - bok / 2);
-    for (int i = 0; i < 3; ++i)
-        w.model[12 + i] += w.model[i] * tx + w.model[8 + i] * tz;
-    return w;
+    return testy::widok_na_punkt(testy::widok_z_gory(pochylenie, 0, 8.0f), c, r, bok, bok);
 }
 
 class Doczytywanie : public testy::ModelTerenu {

@@ -58,11 +58,7 @@ void zakoncz() { doczytywanie = {}; }
 // cells skala times the scale's pixels.
 testy::widok widok_na(float pochylenie, std::int32_t c, std::int32_t r, float skala)
 {
-    testy::widok w = testy::widok_z_gory(pochylenie, 0, skala);
-    const float tx = -static_cast<float>(c - punktow / 2), tz = -static_cast<float>(r - punktow / 2);
-    for (int i = 0; i < 3; ++i)
-        w.model[12 + i] += w.model[i] * tx + w.model[8 + i] * tz;
-    return w;
+    return testy::widok_na_punkt(testy::widok_z_gory(pochylenie, 0, skala), c, r, punktow, punktow);
 }
 
 class Szczegoly : public testy::ModelTerenu {

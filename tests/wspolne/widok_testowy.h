@@ -60,4 +60,14 @@ inline widok widok_w_pikselach(double piksele)
     return widok_z_gory(90, 0, static_cast<float>(piksele / piksele_na_skale));
 }
 
+// w moved so that grid point (c, r) of a map of kolumny x wiersze points
+// lies where its middle did.
+inline widok widok_na_punkt(widok w, int c, int r, int kolumny, int wiersze)
+{
+    const float tx = -static_cast<float>(c - kolumny / 2), tz = -static_cast<float>(r - wiersze / 2);
+    for (int i = 0; i < 3; ++i)
+        w.model[12 + i] += w.model[i] * tx + w.model[8 + i] * tz;
+    return w;
+}
+
 }  // namespace testy
